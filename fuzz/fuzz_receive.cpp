@@ -24,10 +24,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
-#include <sanitizer/common_interface_defs.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,10 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "receive_checks.h"
 #include "transport/robotcontrolservices.h"
 #include "util/timing.h"
-
-namespace rn = ruko_robot_namespace;
 
 namespace {
 
@@ -46,21 +42,9 @@ constexpr std::chrono::seconds kStreamDeadline{10};
 constexpr uint8_t kUrgentMode = 0xA5;
 constexpr int kSentinelType = 1;  // an answer type, so it lands in a response slot
 
-void fail(const char* what) {
-  // On the sanitizers' report stream, which outlives -close_fd_mask.
-  __sanitizer_report_error_summary(what);
-  __builtin_trap();
-}
-
 void putLe32(std::string& out, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFFu));
-}
-
-int32_t getLe32(const char* p) {
-  const auto* b = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                              (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
 }
 
 std::string sentinelPacket() {
@@ -71,63 +55,10 @@ std::string sentinelPacket() {
   return p;
 }
 
-// The framing rules read independently of the client: the packets (command type and body) it must deliver.
-std::vector<std::string> expectedPackets(const std::string& s) {
-  static const char kSof[4] = {'\xEE', '\xCC', '\xFF', '\xFF'};
-  std::vector<std::string> out;
-  size_t pos = 0;
-  for (;;) {
-    if (pos >= s.size()) return out;                                            // end of stream
-    if (s.size() - pos < 4 || std::memcmp(s.data() + pos, kSof, 4) != 0) {  // stray byte
-      ++pos;
-      continue;
-    }
-    pos += 4;
-    if (s.size() - pos < 4) return out;
-    const int32_t length = getLe32(s.data() + pos);
-    pos += 4;
-    if (length <= 0 || length > RobotCommunicationClient::MAX_RECV_LENGTH_FIELD) return out;
-    if (s.size() - pos < static_cast<size_t>(length)) return out;
-    if (length >= 12) out.emplace_back(s.data() + pos, static_cast<size_t>(length) - 8);
-    pos += static_cast<size_t>(length);
-  }
-}
-
-bool finiteArray(const double* v, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (!std::isfinite(v[i])) return false;
-  }
-  return true;
-}
-
-void onJointStatus(const rn::JointStatus* statuses, int count, void*) {
-  if (statuses == nullptr || count < 0) fail("joint status callback without statuses");
-}
-
-void onWaypoint(const rn::wayPoint_S* wp, void*) {
-  if (wp == nullptr) fail("waypoint callback without a waypoint");
-  const double v[7] = {wp->cartPos.position.x, wp->cartPos.position.y, wp->cartPos.position.z,
-                       wp->orientation.w,      wp->orientation.x,      wp->orientation.y,
-                       wp->orientation.z};
-  if (!finiteArray(v, 7) || !finiteArray(wp->jointpos, 6)) fail("waypoint callback with a non-finite value");
-}
-
-void onEndSpeed(double, void*) {}
-void onMovepProgress(int, void*) {}
-void onEvent(const rn::RobotEventInfo* event, void*) {
-  if (event == nullptr) fail("event callback without an event");
-}
-
 // Records what the receive thread hands over, then lets the real services handle it.
 class RecordingServices final : public RobotControlServices {
  public:
-  RecordingServices() {
-    robotServiceRegisterRealTimeJointStatusCallbackService(onJointStatus, nullptr);
-    robotServiceRegisterRealTimeRoadPointCallbackService(onWaypoint, nullptr);
-    robotServiceRegisterRealTimeEndSpeedCallbackService(onEndSpeed, nullptr);
-    robotServiceRegisterMovepProgressNotifyCallbackService(onMovepProgress, nullptr);
-    robotServiceRegisterRobotEventInfoCallbackService(onEvent, nullptr);
-  }
+  RecordingServices() { registerCheckingCallbacks(*this); }
   ~RecordingServices() override { disconnectRobotServer(); }
 
   void responseProcess(int socketFd, const char* data, int length) override {

@@ -70,6 +70,13 @@ write('fuzz_receive', 'zero_length', packet(2, b'', length=0))
 write('fuzz_receive', 'truncated', packet(3, b'\x0a\x02\x08\x01')[:15])
 write('fuzz_receive', 'urgent', b'\xA5\x00\x05' + packet(2, event_body()))
 
+# ---- fuzz_unframe: the same streams read from memory (no urgent data without a socket) --------------------------
+write('fuzz_unframe', 'event', packet(2, event_body()))
+write('fuzz_unframe', 'joint_angle_push', packet(7, joint_angle_body(HOME)))
+write('fuzz_unframe', 'stray_then_reply', b'\x01\xEE\xCC' + packet(22, b''))
+write('fuzz_unframe', 'zero_length', packet(2, b'', length=0))
+write('fuzz_unframe', 'truncated', packet(3, b'\x0a\x02\x08\x01')[:15])
+
 # ---- fuzz_codec: resolver index, options byte, body ----------------------------------------------------------
 write('fuzz_codec', 'event', bytes([1, 0]) + event_body(5, 7, b'text'))
 write('fuzz_codec', 'joint_angle', bytes([4, 0]) + joint_angle_body(HOME))

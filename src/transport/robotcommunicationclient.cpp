@@ -15,6 +15,7 @@
 
 #include "codec/protoencodedecode.h"
 #include "transport/event_intake.h"
+#include "transport/packet_reader.h"
 #include "util/log.h"
 #include "util/timing.h"
 
@@ -43,13 +44,6 @@ void putInt32LittleEndian(char* out, int32_t value) {
   out[1] = static_cast<char>((u >> 8) & 0xFFu);
   out[2] = static_cast<char>((u >> 16) & 0xFFu);
   out[3] = static_cast<char>((u >> 24) & 0xFFu);
-}
-
-int32_t getInt32LittleEndian(const char* in) {
-  const auto* b = reinterpret_cast<const unsigned char*>(in);
-  const uint32_t u = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                     (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  return static_cast<int32_t>(u);
 }
 
 timeval toTimeval(std::chrono::milliseconds duration) {
@@ -346,50 +340,18 @@ int RobotCommunicationClient::recvPeek(int socketFd, char* data, int length) {
   return -1;
 }
 
-int RobotCommunicationClient::recvCommunicationData(int socketFd, char* data, int length) {
-  return recvMessageBaseMethed(socketFd, data, length);
-}
+// The receive thread's view of its socket as a byte source for the unframing.
+class RobotCommunicationClient::SocketByteSource final : public ruko::ByteSource {
+ public:
+  SocketByteSource(RobotCommunicationClient& client, int socketFd) : m_client(client), m_socketFd(socketFd) {}
+  int peek(char* data, int length) override { return m_client.recvPeek(m_socketFd, data, length); }
+  int read(char* data, int length) override { return m_client.recvMessageBaseMethed(m_socketFd, data, length); }
+  bool stopping() const override { return m_client.m_stopReceiving.load(); }
 
-int RobotCommunicationClient::recvRobotMessageHead(int socketFd) {
-  char head[4];
-  const int peeked = recvPeek(socketFd, head, 4);
-  if (peeked <= 0) {
-    return peeked;
-  }
-  if (peeked == 4 && std::memcmp(head, ROBOT_COMMAND_SOF, 4) == 0) {
-    const int r = recvCommunicationData(socketFd, head, 4);
-    return r == 4 ? 4 : (r <= 0 ? r : -1);
-  }
-  const int r = recvCommunicationData(socketFd, head, 1);
-  return r == 1 ? 1 : r;
-}
-
-int RobotCommunicationClient::recvRobotCommunicationPackage(int socketFd) {
-  const int head = recvRobotMessageHead(socketFd);
-  if (head != 4) {
-    // A read ended by our own shutdown() is no error worth reporting.
-    if (!m_stopReceiving.load()) {
-      ruko::logPrint(LL_ERROR, "sdk communication log: Recv Header error.");
-      ruko::logPrint(LL_ERROR, "sdk communication log:  Recv text block error.");
-    }
-    return head;
-  }
-  char lengthField[4];
-  const int r = recvCommunicationData(socketFd, lengthField, 4);
-  if (r != 4) {
-    return r <= 0 ? r : -1;
-  }
-  const int32_t length = getInt32LittleEndian(lengthField);
-  if (length <= 0) {
-    // Nothing to read: taken for the end of the stream.
-    return 0;
-  }
-  if (length > MAX_RECV_LENGTH_FIELD) {
-    ruko::logPrint(LL_ERROR, "sdk communication log: Packet length %d exceeds receive buffer.", length);
-    return RECV_CLOSE_CONNECTION;
-  }
-  return recvCommunicationData(socketFd, m_recvBuffer.get(), length);
-}
+ private:
+  RobotCommunicationClient& m_client;
+  int m_socketFd;
+};
 
 void RobotCommunicationClient::handleUrgentData(int socketFd) {
   unsigned char urgent = 0;
@@ -400,6 +362,7 @@ void RobotCommunicationClient::handleUrgentData(int socketFd) {
 
 void RobotCommunicationClient::recvCommunicationPackageLoop() {
   const int socketFd = m_socketFd.load();
+  SocketByteSource source(*this, socketFd);
   // Read once per connection: the table is copied under a mutex, too dear for every packet.
   const int turnMs = static_cast<int>(ruko::timing().receiveTurn.count());
   while (!m_stopReceiving.load() && m_connectStatus.load(std::memory_order_acquire)) {
@@ -423,8 +386,8 @@ void RobotCommunicationClient::recvCommunicationPackageLoop() {
     if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
       continue;
     }
-    const int r = recvRobotCommunicationPackage(socketFd);
-    if (r == 0 || r == RECV_CLOSE_CONNECTION) {
+    const int r = ruko::readPacket(source, m_recvBuffer.get(), MAX_RECV_LENGTH_FIELD);
+    if (r == 0 || r == ruko::kPacketCloseConnection) {
       if (m_stopReceiving.load()) {
         break;  // our own shutdown(): a disconnect, not a loss of the link
       }

@@ -66,8 +66,7 @@ class RobotCommunicationClient {
   static bool ownerDestroyedOnThisThread();
 
  private:
-  // Result of a packet read that ends the connection without the peer having closed it.
-  static constexpr int RECV_CLOSE_CONNECTION = -2;
+  class SocketByteSource;
 
   bool sendPacketLocked(int socketFd, const CommunicationRequest& request);
   int connectCommunicationServer();
@@ -80,9 +79,6 @@ class RobotCommunicationClient {
   int sendCommunicationData(int socketFd, const char* data, int length, int* written);
   int recvMessageBaseMethed(int socketFd, char* data, int length);
   int recvPeek(int socketFd, char* data, int length);
-  int recvCommunicationData(int socketFd, char* data, int length);
-  int recvRobotMessageHead(int socketFd);
-  int recvRobotCommunicationPackage(int socketFd);
   void recvCommunicationPackageLoop();
   void handleUrgentData(int socketFd);
   void eventLoopThread();
