@@ -50,6 +50,9 @@ int computeIkNew(const ruko::KinematicParams& params, const JointRangeOfMotion& 
   double eetrans[3];
   Ikfunc::posOri2homoArr(cur.cartPos, cur.orientation, eerot, eetrans);
   int n = ruko::computeIkClosedForm(params, qref, eerot, eetrans, results);
+  // Positions of the internal angles, before they are turned into joint angles.
+  double positions[8][3];
+  ruko::computeFkPositionsClosedForm(params, results, n, positions);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < 6; ++j) results[j][i] = -results[j][i];
   }
@@ -61,10 +64,7 @@ int computeIkNew(const ruko::KinematicParams& params, const JointRangeOfMotion& 
       for (int j = 0; j < 6 && keep; ++j) keep = insideRange(range.rangeValues[j], results[j][i]);
     }
     if (keep) {
-      const double q[6] = {-results[0][i], -results[1][i], -results[2][i],
-                           -results[3][i], -results[4][i], -results[5][i]};
-      double pos[3];
-      ruko::computeFkPositionClosedForm(params, q, pos);
+      const double* pos = positions[i];
       const double dx = pos[0] - target[0], dy = pos[1] - target[1], dz = pos[2] - target[2];
       keep = std::sqrt(dx * dx + dy * dy + dz * dz) <= kPositionTolerance;
     }
@@ -74,6 +74,7 @@ int computeIkNew(const ruko::KinematicParams& params, const JointRangeOfMotion& 
     }
     --n;
     for (int j = 0; j < 6; ++j) results[j][i] = results[j][n];
+    for (int k = 0; k < 3; ++k) positions[i][k] = positions[n][k];
   }
   return n;
 }
@@ -97,8 +98,8 @@ int turnsWithinRange(double v, const RangeOfMotion& r, double* out) {
 }
 
 // Visits every whole-turn configuration of the solutions in order: solution by
-// solution, joint 1 varying slowest and joint 6 fastest. One walk serves both the
-// listing and the nearest-candidate search, so they cannot disagree on the order.
+// solution, joint 1 varying slowest and joint 6 fastest. The nearest-candidate search
+// (armIk) picks what this walk would pick first among equals without walking.
 template <typename Visit>
 void forEachConfiguration(int solutionCount, const double solutions[6][8], const JointRangeOfMotion& range,
                           Visit&& visit) {
@@ -136,23 +137,40 @@ bool armIk(const ruko::KinematicParams& params, const JointRangeOfMotion& range,
   double best[6];
   bool chosen = false;
   int candidates = 0;
-  auto consider = [&](const double* candidate) {
-    ++candidates;
+  for (int s = 0; s < n; ++s) {
+    // The route is a sum of per-joint distances and each joint's whole turn is chosen on its own, so the
+    // nearest whole-turn configuration of a solution takes each joint's nearest value: the same choice as
+    // walking every configuration (the first of equals in that walk's order), without the walk.
+    double nearest[6];
     double route = 0;
-    for (int j = 0; j < 6; ++j) route += std::fabs(candidate[j] - ref[j]);
+    bool empty = false;
+    for (int j = 0; j < 6 && !empty; ++j) {
+      double values[kMaxValuesPerJoint];
+      int count = 1;
+      values[0] = results[j][s];
+      if (range.enable) count = turnsWithinRange(results[j][s], range.rangeValues[j], values);
+      if (count == 0) {
+        empty = true;
+        break;
+      }
+      int pick = 0;
+      double distance = std::fabs(values[0] - ref[j]);
+      for (int k = 1; k < count; ++k) {
+        const double d = std::fabs(values[k] - ref[j]);
+        if (d < distance) {
+          distance = d;
+          pick = k;
+        }
+      }
+      nearest[j] = values[pick];
+      route += distance;
+    }
+    if (empty) continue;
+    ++candidates;
     if (route < bestRoute) {
       bestRoute = route;
-      for (int j = 0; j < 6; ++j) best[j] = candidate[j];
+      for (int j = 0; j < 6; ++j) best[j] = nearest[j];
       chosen = true;
-    }
-  };
-  if (range.enable) {
-    forEachConfiguration(n, results, range, consider);
-  } else {
-    for (int s = 0; s < n; ++s) {
-      const double candidate[6] = {results[0][s], results[1][s], results[2][s],
-                                   results[3][s], results[4][s], results[5][s]};
-      consider(candidate);
     }
   }
 
@@ -232,8 +250,8 @@ bool compensateCalibration(const ruko::KinematicParams& params, wayPoint_S& res)
 
 int Ikfunc::ComputeIk_new(wayPoint_S& cur_stat, double jointResults[6][8]) {
   if (jointResults == nullptr) return 0;
-  const auto params = ruko::kinematicParams();
-  return computeIkNew(*params, ruko::jointRangeOfMotion(), cur_stat, jointResults);
+  // Borrowed: nothing on this path logs or reads the store again.
+  return computeIkNew(ruko::borrowKinematicParams(), ruko::jointRangeOfMotion(), cur_stat, jointResults);
 }
 
 void Ikfunc::extendToAllConfigurations(int solution_num, const double q_sols[6][8],

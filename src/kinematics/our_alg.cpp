@@ -196,19 +196,94 @@ void computeFkClosedForm(const KinematicParams& p, const double* q, double* eetr
   eetrans[2] = p.d1 + p.a2 * c2 + p.a3 * c23 + p.d5 * c234 + p.d6 * s5 * s234;
 }
 
-void computeFkPositionClosedForm(const KinematicParams& p, const double* q, double* eetrans) {
-  if (q == nullptr || eetrans == nullptr) return;
-  const double s1 = std::sin(q[0]), c1 = std::cos(q[0]);
-  const double s2 = std::sin(q[1]), c2 = std::cos(q[1]);
-  const double s5 = std::sin(q[4]), c5 = std::cos(q[4]);
-  const double q23 = q[1] - q[2];
-  const double q234 = q23 + q[3];
-  const double s23 = std::sin(q23), c23 = std::cos(q23);
-  const double s234 = std::sin(q234), c234 = std::cos(q234);
+namespace {
+
+// Sine and cosine for the position check of inverse kinematics, which compares against a 1e-4 m tolerance and
+// runs once per solution: the five pairs of one check are independent, so a branch-free kernel lets them
+// overlap where five calls into the C library cannot. |x| < 1e5: reduction by pi/2 in three parts
+// (Cody-Waite, exact for the multiples that range gives), then the minimax kernels on [-pi/4, pi/4]; the
+// result is within a few units in the last place of the C library's. Wider or non-finite x: the C library.
+inline void sinCosForCheck(double x, double& s, double& c) {
+  if (!(std::fabs(x) < 1e5)) {
+    s = std::sin(x);
+    c = std::cos(x);
+    return;
+  }
+  constexpr double kTwoOverPi = 6.36619772367581382433e-01;
+  constexpr double kPio2Hi = 1.57079632673412561417e+00;
+  constexpr double kPio2Mid = 6.07710050630396597660e-11;
+  constexpr double kPio2Lo = 2.02226624879595063154e-21;
+  constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
+  const double k = (x * kTwoOverPi + kRound) - kRound;
+  const double r = ((x - k * kPio2Hi) - k * kPio2Mid) - k * kPio2Lo;
+  const double z = r * r;
+  const double sr = r + r * z * (-1.66666666666666324348e-01 +
+                                 z * (8.33333333332248946124e-03 +
+                                      z * (-1.98412698298579493134e-04 +
+                                           z * (2.75573137070700676789e-06 +
+                                                z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+  const double cr = 1.0 - 0.5 * z +
+                    z * z * (4.16666666666666019037e-02 +
+                             z * (-1.38888888888741095749e-03 +
+                                  z * (2.48015872894767294178e-05 +
+                                       z * (-2.75573143513906633035e-07 +
+                                            z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+  const int quadrant = static_cast<int>(static_cast<long long>(k) & 3);
+  const double swapS = (quadrant & 1) ? cr : sr;
+  const double swapC = (quadrant & 1) ? sr : cr;
+  s = (quadrant & 2) ? -swapS : swapS;
+  c = ((quadrant + 1) & 2) ? -swapC : swapC;
+}
+
+}  // namespace
+
+namespace {
+
+// The flange position from the sines and cosines it needs.
+inline void flangePosition(const KinematicParams& p, double s1, double c1, double s2, double c2, double s5, double c5,
+                           double s23, double c23, double s234, double c234, double* eetrans) {
   const double reach = p.a2 * s2 + p.a3 * s23 + p.d5 * s234;
   eetrans[0] = c1 * reach - p.d2 * s1 - p.d6 * (s1 * c5 + c1 * c234 * s5);
   eetrans[1] = -s1 * reach - p.d2 * c1 - p.d6 * (c1 * c5 - s1 * c234 * s5);
   eetrans[2] = p.d1 + p.a2 * c2 + p.a3 * c23 + p.d5 * c234 + p.d6 * s5 * s234;
+}
+
+}  // namespace
+
+void computeFkPositionClosedForm(const KinematicParams& p, const double* q, double* eetrans) {
+  if (q == nullptr || eetrans == nullptr) return;
+  const double q23 = q[1] - q[2];
+  const double q234 = q23 + q[3];
+  double s1, c1, s2, c2, s5, c5, s23, c23, s234, c234;
+  sinCosForCheck(q[0], s1, c1);
+  sinCosForCheck(q[1], s2, c2);
+  sinCosForCheck(q[4], s5, c5);
+  sinCosForCheck(q23, s23, c23);
+  sinCosForCheck(q234, s234, c234);
+  flangePosition(p, s1, c1, s2, c2, s5, c5, s23, c23, s234, c234, eetrans);
+}
+
+void computeFkPositionsClosedForm(const KinematicParams& p, const double sol[6][8], int n, double eetrans[8][3]) {
+  if (sol == nullptr || eetrans == nullptr) return;
+  // Solutions come in branches that share joint 1 (by fours) and joint 5 (by twos): their pairs are reused.
+  double q1 = 0, s1 = 0, c1 = 1, q5 = 0, s5 = 0, c5 = 1;
+  for (int i = 0; i < n && i < 8; ++i) {
+    if (i == 0 || !(sol[0][i] == q1)) {
+      q1 = sol[0][i];
+      sinCosForCheck(q1, s1, c1);
+    }
+    if (i == 0 || !(sol[4][i] == q5)) {
+      q5 = sol[4][i];
+      sinCosForCheck(q5, s5, c5);
+    }
+    const double q23 = sol[1][i] - sol[2][i];
+    const double q234 = q23 + sol[3][i];
+    double s2, c2, s23, c23, s234, c234;
+    sinCosForCheck(sol[1][i], s2, c2);
+    sinCosForCheck(q23, s23, c23);
+    sinCosForCheck(q234, s234, c234);
+    flangePosition(p, s1, c1, s2, c2, s5, c5, s23, c23, s234, c234, eetrans[i]);
+  }
 }
 
 int computeIkClosedForm(const KinematicParams& p, const double* qref, double* eerot, double* eetrans,

@@ -29,8 +29,13 @@ namespace ruko {
 void computeFkClosedForm(const KinematicParams& params, const double* q, double* eetrans, double* eerot);
 
 // Position part of computeFkClosedForm only (no rotation, no joint 6): what the
-// position check of inverse kinematics needs, at five sine/cosine pairs.
+// position check of inverse kinematics needs, at five sine/cosine pairs from a kernel
+// of its own, so within a few units in the last place of computeFkClosedForm, not
+// bit for bit.
 void computeFkPositionClosedForm(const KinematicParams& params, const double* q, double* eetrans);
+
+// The same for the n solutions (columns) of computeIkClosedForm at once, positions by solution.
+void computeFkPositionsClosedForm(const KinematicParams& params, const double sol[6][8], int n, double eetrans[8][3]);
 
 int computeIkClosedForm(const KinematicParams& params, const double* qref, double* eerot, double* eetrans,
                         double sol[6][8]);

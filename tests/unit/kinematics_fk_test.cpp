@@ -64,6 +64,37 @@ TEST_F(ForwardKinematics, ClosedFormMatchesChainOnEveryModel) {
   }
 }
 
+// The position check of inverse kinematics computes its sines and cosines with a kernel of its own: it must
+// agree with the closed form to rounding, at every scale of angle it reduces itself and beyond (where it
+// hands over to the C library), one solution at a time and in a batch that shares joint 1 and joint 5.
+TEST_F(ForwardKinematics, PositionCheckAgreesWithTheClosedForm) {
+  ASSERT_TRUE(Ikfunc::SetDhParaLen(ruko_m05));
+  const auto params = ruko::kinematicParams();
+  std::mt19937 rng(11);
+  const double scales[] = {1e-9, 0.7, 2 * kPi, 50, 3e3, 9.9e4, 1e5, 3e7};
+  for (double scale : scales) {
+    std::uniform_real_distribution<double> angle(-scale, scale);
+    double sol[6][8];
+    for (int s = 0; s < 8; ++s) {
+      for (int j = 0; j < 6; ++j) sol[j][s] = angle(rng);
+      if (s % 2 == 1) sol[4][s] = sol[4][s - 1];  // shared joint 5
+      if (s % 4 != 0) sol[0][s] = sol[0][s - 1];  // shared joint 1
+    }
+    double batch[8][3];
+    ruko::computeFkPositionsClosedForm(*params, sol, 8, batch);
+    for (int s = 0; s < 8; ++s) {
+      const double q[6] = {sol[0][s], sol[1][s], sol[2][s], sol[3][s], sol[4][s], sol[5][s]};
+      double exact[3], rot[9], single[3];
+      ruko::computeFkClosedForm(*params, q, exact, rot);
+      ruko::computeFkPositionClosedForm(*params, q, single);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(single[i], exact[i], 1e-12) << "scale " << scale;
+        EXPECT_EQ(batch[s][i], single[i]) << "scale " << scale;
+      }
+    }
+  }
+}
+
 TEST_F(ForwardKinematics, CalibratedChainOnceDeltasAreInstalled) {
   ASSERT_TRUE(Ikfunc::SetDhParaLen(ruko_m05));
   const double theta[6] = {0.4, -0.7, 1.3, 0.2, -1.1, 2.0};

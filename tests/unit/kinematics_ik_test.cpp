@@ -675,3 +675,53 @@ TEST(InverseKinematicsAlgebra, LinearSolveAndTwist) {
 }
 
 }  // namespace
+
+namespace {
+
+// The nearest whole-turn configuration found by walking every configuration that extendToAllConfigurations
+// lists, first of equals kept: what ArmIk must choose.
+bool nearestByWalking(wayPoint_S wp, double* out) {
+  double results[6][8];
+  const int n = Ikfunc::ComputeIk_new(wp, results);
+  std::vector<std::vector<double>> all;
+  Ikfunc::extendToAllConfigurations(n, results, all);
+  double best = 10000;
+  bool chosen = false;
+  for (const auto& c : all) {
+    double route = 0;
+    for (int j = 0; j < 6; ++j) route += std::fabs(c[j] - wp.jointpos[j]);
+    if (route < best) {
+      best = route;
+      for (int j = 0; j < 6; ++j) out[j] = c[j];
+      chosen = true;
+    }
+  }
+  return chosen;
+}
+
+}  // namespace
+
+TEST_F(InverseKinematics, NearestChoiceEqualsTheWalkOverEveryConfiguration) {
+  std::mt19937_64 rng(20261213);
+  std::uniform_real_distribution<double> angle(-kPi, kPi);
+  std::uniform_real_distribution<double> offset(-7.0, 7.0);
+  // Up to 2, 1, 2 and 5 whole-turn values per joint; the widest lists 5^6 configurations per solution.
+  const double ranges[][3] = {{-kTwoPi, kTwoPi, 300}, {-3.05, 3.05, 300}, {-kPi, 5.0, 300}, {-1e9, 1e9, 20}};
+  for (const auto& r : ranges) {
+    installRangeEverywhere(r[0], r[1]);
+    for (int trial = 0; trial < r[2]; ++trial) {
+      double theta[6];
+      double ref[6];
+      for (int j = 0; j < 6; ++j) {
+        theta[j] = angle(rng);
+        ref[j] = theta[j] + offset(rng);
+      }
+      wayPoint_S wp = poseOf(theta, ref);
+      double expected[6];
+      const bool walked = nearestByWalking(wp, expected);
+      ASSERT_EQ(Ikfunc::ArmIk(wp, nullptr, false, false), walked) << trial;
+      if (!walked) continue;
+      for (int j = 0; j < 6; ++j) ASSERT_EQ(wp.jointpos[j], expected[j]) << "range " << r[1] << " trial " << trial;
+    }
+  }
+}
