@@ -18,6 +18,15 @@ ToolInEndDesc globalTool(RobotMoveService& move) {
   return tool;
 }
 
+// The target waypoint by position, then a straight (MODEL) or joint move to it.
+int moveToTargetPosition(RobotMoveService& move, move_mode mode, const CoordCalibrateByJointAngleAndTool& coordSystem,
+                         const Pos& position, const ToolInEndDesc& toolInEndDesc, bool IsBolck) {
+  wayPoint_S target{};
+  const int result = move.getJointAngleByTargetPositionKeepCurrentOri(coordSystem, position, toolInEndDesc, target);
+  if (result != ErrnoSucc) return result;
+  return mode == MODEL ? move.robotLineMove(target, IsBolck) : move.robotJointMove(target, IsBolck);
+}
+
 }  // namespace
 
 // ---- Targeted and relative moves -----------------------------------------------------------------------------
@@ -57,19 +66,13 @@ int ServiceInterface::getJointAngleByTargetPositionKeepCurrentOri(const CoordCal
 int ServiceInterface::robotMoveLineToTargetPosition(const CoordCalibrateByJointAngleAndTool& coordSystem,
                                                     const Pos& toolEndPositionOnUserCoord,
                                                     const ToolInEndDesc& toolInEndDesc, bool IsBolck) {
-  wayPoint_S target{};
-  const int result = m_impl->move().getJointAngleByTargetPositionKeepCurrentOri(coordSystem, toolEndPositionOnUserCoord,
-                                                                                toolInEndDesc, target);
-  return result != ErrnoSucc ? result : m_impl->move().robotLineMove(target, IsBolck);
+  return moveToTargetPosition(m_impl->move(), MODEL, coordSystem, toolEndPositionOnUserCoord, toolInEndDesc, IsBolck);
 }
 
 int ServiceInterface::robotMoveJointToTargetPosition(const CoordCalibrateByJointAngleAndTool& coordSystem,
                                                      const Pos& toolEndPositionOnUserCoord,
                                                      const ToolInEndDesc& toolInEndDesc, bool IsBolck) {
-  wayPoint_S target{};
-  const int result = m_impl->move().getJointAngleByTargetPositionKeepCurrentOri(coordSystem, toolEndPositionOnUserCoord,
-                                                                                toolInEndDesc, target);
-  return result != ErrnoSucc ? result : m_impl->move().robotJointMove(target, IsBolck);
+  return moveToTargetPosition(m_impl->move(), MODEJ, coordSystem, toolEndPositionOnUserCoord, toolInEndDesc, IsBolck);
 }
 
 int ServiceInterface::getTargetWaypointByPosition(const wayPoint_S& sourceWayPointOnBaseCoord,
