@@ -1,13 +1,16 @@
 // Frame services and calibration, per call: a base-to-user conversion (a user frame
 // taught by three joint configurations, so three forward kinematics and a frame build
 // ride on every call; the pre-converted inner step is the baseline), inverse
-// kinematics through a tool, and a four-pose tool calibration.
+// kinematics through a tool, a four-pose tool calibration, the user frame calibration
+// service, and the target of a move to a tool position in a user frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "geometry/robotutilservice.h"
 #include "kinematics/ikfunc.h"
+#include "motion/robotmoveservice.h"
 #include "util/internalmatetype.h"
 
 namespace {
@@ -112,6 +115,55 @@ void BM_ToolCalibrationFourPoses(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ToolCalibrationFourPoses);
+
+// The service on top of the calibration above: screening, record conversion and the result check.
+void BM_ToolCalibrationService(benchmark::State& state) {
+  std::vector<rn::wayPoint_S> touches(4);
+  const double tilts[4][4] = {{0, 1, 0, 0}, {0.1, 1, 0.3, 0}, {0.1, 1, 0, 0.3}, {0.15, 1, -0.3, 0.2}};
+  for (int k = 0; k < 4; ++k) {
+    const double* v = tilts[k];
+    const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+    touches[k].orientation = rn::Ori{v[0] / n, v[1] / n, v[2] / n, v[3] / n};
+    touches[k].cartPos.position = rn::Pos{0.4 - 0.1 * k, 0.1, 0.2};
+  }
+  rn::ToolInEndDesc tool{};
+  for (auto _ : state) {
+    const int rc = RUS::toolCalibration(touches, 0, tool);
+    benchmark::DoNotOptimize(rc);
+    benchmark::DoNotOptimize(tool);
+  }
+}
+BENCHMARK(BM_ToolCalibrationService);
+
+// A user frame from three joint configurations: three forward kinematics, the frame, its validity test.
+void BM_UserCoordinateCalibration(benchmark::State& state) {
+  const auto frame = userFrame();
+  double bInWPos[3];
+  double bInWOri[9];
+  double wInBPos[3];
+  for (auto _ : state) {
+    const int rc = RUS::coordinateSystemCalibration(frame, bInWPos, bInWOri, wInBPos);
+    benchmark::DoNotOptimize(rc);
+    benchmark::DoNotOptimize(bInWOri);
+  }
+}
+BENCHMARK(BM_UserCoordinateCalibration);
+
+// The target of a move to a tool position in a user frame, flange orientation kept: two frame
+// conversions (each rebuilding the frame) and inverse kinematics.
+void BM_TargetWaypointByPositionInUserFrame(benchmark::State& state) {
+  const auto frame = userFrame();
+  rn::wayPoint_S source{};
+  RUS::robotFk(kHome, 6, source);
+  const rn::Pos target{0.02, 0.03, 0.05};
+  rn::wayPoint_S out{};
+  for (auto _ : state) {
+    const int rc = RobotMoveService::getTargetWaypointByPosition(source, frame, target, kTool, out);
+    benchmark::DoNotOptimize(rc);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_TargetWaypointByPositionInUserFrame);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
 #include "sensor.pb.h"
+#include "sim_rotation.h"
 
 namespace ruko {
 namespace sim {
@@ -375,7 +376,13 @@ std::string move(Ctx& c) {
   const std::array<double, 6> start = currentJoints(c.s, c.now);
   std::array<double, 6> target = start;
   const common::ProtoRoadPoint& last = request.roadpointvector(request.roadpointvector_size() - 1);
-  if (last.jointpos_size() == 6) {
+  if (ruko::sim::isRotationMove(request)) {
+    // The waypoint carries the rotation, not a pose: the end follows from the arm's pose now.
+    if (!ruko::sim::rotationTarget(c.s.arm.model, request, start, &target)) {
+      c.code = kRefused;
+      return common(c);
+    }
+  } else if (last.jointpos_size() == 6) {
     for (int i = 0; i < 6; ++i) target[static_cast<size_t>(i)] = last.jointpos(i);
   }
   const std::chrono::nanoseconds time =

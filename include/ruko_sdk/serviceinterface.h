@@ -389,6 +389,101 @@ class RUKO_SDK_API ServiceInterface {
   bool robotServiceEnterRobotReduceMode();
   bool robotServiceExitRobotReduceMode();
 
+  // ---- Targeted, relative and rotational moves ---------------------------------------------------
+  // Each reads the arm's current joint angles first: a read that fails ends the call with its code and
+  // nothing moves. The moves go under the global profile, blocking or not as the other moves. A target,
+  // offset, axis or angle that is not finite gives ErrCode_ParamError and nothing is sent. A frame is
+  // selected by coordType: BaseCoordinate, EndCoordinate (the flange frame turned by the frame's tool
+  // orientation) or WorldCoordinate (the user frame of the three configurations; one that fails
+  // robotServiceCheckUserCoordinate gives that code).
+
+  /**
+   * Moves the flange by the position offset of `relativeMoveOnUserCoord` (ena and relativeOri are not
+   * used) in the given frame, the flange orientation kept; straight or by joints. No inverse kinematics
+   * solution: ErrCode_IkFailed, nothing sent.
+   */
+  int robotMoveLineToTargetPositionByRelative(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordSystem,
+                                              const ruko_robot_namespace::MoveRelative& relativeMoveOnUserCoord,
+                                              bool IsBolck);
+  int robotMoveJointToTargetPositionByRelative(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordSystem,
+                                               const ruko_robot_namespace::MoveRelative& relativeMoveOnUserCoord,
+                                               bool IsBolck);
+  /**
+   * The six joint angles that put the tool point of `toolInEndDesc` at a position in the base or user frame
+   * with the current flange orientation kept exactly. An end frame gives ErrCode_ParamError; a null
+   * `jointAngle` ErrCode_ParamError.
+   */
+  int getJointAngleByTargetPositionKeepCurrentOri(
+      const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordSystem,
+      const ruko_robot_namespace::Pos& toolEndPositionOnUserCoord,
+      const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc, double* jointAngle);
+  /** That target reached by a straight move, or by a joint move. */
+  int robotMoveLineToTargetPosition(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordSystem,
+                                    const ruko_robot_namespace::Pos& toolEndPositionOnUserCoord,
+                                    const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc, bool IsBolck);
+  int robotMoveJointToTargetPosition(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordSystem,
+                                     const ruko_robot_namespace::Pos& toolEndPositionOnUserCoord,
+                                     const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc, bool IsBolck);
+  /** The same computation from a waypoint the caller supplies; no controller needed. */
+  static int getTargetWaypointByPosition(const ruko_robot_namespace::wayPoint_S& sourceWayPointOnBaseCoord,
+                                         const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+                                         const ruko_robot_namespace::Pos& toolEndPosition,
+                                         const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                         ruko_robot_namespace::wayPoint_S& targetWayPointOnBaseCoord);
+  /**
+   * Rotates the tool by `rotateAngle` (radians) about an axis (3 doubles) given in the base or user frame,
+   * or in the flange frame (EndCoordinate: turned by the current flange orientation). Sent as a straight
+   * move whose target carries (angle, axis on the base frame) in its orientation. A null or zero axis gives
+   * ErrCode_ParamError.
+   */
+  int robotServiceRotateMove(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoord,
+                             const double* rotateAxisOnUserCoord, double rotateAngle, bool IsBolck);
+  /** Sends a rotation target built by robotServiceGetRotateTargetWaypiont unchanged. */
+  int robotServiceRotateMoveToWaypoint(const ruko_robot_namespace::wayPoint_S& targetWayPointOnBaseCoord, bool IsBolck);
+  /**
+   * The origin with orientation (w: angle, x, y, z: axis on the base frame). The numbers are not checked;
+   * a null axis gives ErrCode_ParamError. Otherwise 0.
+   */
+  static int robotServiceGetRotateTargetWaypiont(const ruko_robot_namespace::wayPoint_S& originateWayPointOnBaseCoord,
+                                                 const double* rotateAxisOnBaseCoord, double rotateAngle,
+                                                 ruko_robot_namespace::wayPoint_S& targetWayPointOnBaseCoord);
+  /**
+   * The axis turned by the quaternion (normalised first; a zero quaternion gives values that are not
+   * finite). Null arrays give ErrCode_ParamError. Otherwise 0.
+   */
+  static int robotServiceGetRotateAxisUserToBase(const ruko_robot_namespace::Ori& oriOnUserCoord,
+                                                 const double* rotateAxisOnUserCoord, double* rotateAxisOnBaseCoord);
+
+  // ---- Tool and user frame calibration -----------------------------------------------------------
+  // Local computations on the current arm model; no controller needed. Outputs are written on success.
+
+  /**
+   * A tool from flange poses (joint angles ignored) that touched one fixed point: at least 4 position
+   * waypoints, and either no orientation waypoints (offset only, orientation (1, 0, 0, 0)), 2 with a method
+   * of 3 to 5, or 3 with a method of 0 to 2; otherwise ErrCode_ToolCalibrateParamError. Poses that give no
+   * tool: ErrCode_ToolCalibrateError. A pose that is not finite: ErrCode_ParamError.
+   */
+  static int robotServiceToolCalibration(const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointPosCalibVector,
+                                         const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointOriCalibVector,
+                                         ruko_robot_namespace::ToolKinematicsOriCalibrateMathod poseCalibMethod,
+                                         ruko_robot_namespace::ToolInEndDesc& toolInEndDesc);
+  /** Offset only; `poseCalibMethod` is not used; every calibration failure is ErrCode_ToolCalibrateError. */
+  static int robotServiceToolCalibration(const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointPosCalibVector,
+                                         char poseCalibMethod, ruko_robot_namespace::ToolInEndDesc& toolInEndDesc);
+  /**
+   * Teaches a user frame (coordType WorldCoordinate, else ErrCode_ParamError): bInWPos (3 doubles) the base
+   * origin in user coordinates, bInWOri (9, row-major, rows = user axes in base coordinates), wInBPos (3)
+   * the user origin in base coordinates. Collinear points, or a frame that is not finite or whose axes are
+   * not orthonormal to within 0.001 (methods 0 to 2 keep the second taught direction as it is), give
+   * ErrCode_CoordinateSystemCalibrateError; the outputs are then zeroed when the frame was computed. Frames
+   * with exact zeros (an origin on a base plane, axes along base axes) are valid.
+   */
+  static int robotServiceUserCoordinateCalibration(
+      const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordCalibrate, double* bInWPos,
+      double* bInWOri, double* wInBPos);
+  /** The code robotServiceUserCoordinateCalibration gives for the frame. */
+  static int robotServiceCheckUserCoordinate(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordCalibrate);
+
   // ==== End of motion ==============================================================================
 
   // ---- Error text --------------------------------------------------------------------------------

@@ -170,6 +170,37 @@ class RobotUtilService {
                                  const ruko_robot_namespace::Ori& sourceRelativeOriOnUser,
                                  ruko_robot_namespace::Pos& targetRelativePositionOnBase,
                                  ruko_robot_namespace::Ori& targetRelativeOriOnBase);
+  // ---- Tool and user frame calibration (robotutilservice_calibration.cpp) -----------
+
+  // Tool offset (and, with orientation waypoints, the tool orientation) from flange
+  // poses that touched one fixed point; only the flange poses are used. At least 4
+  // position waypoints, and no orientation waypoints, 2 with a method of 3 to 5, or 3
+  // with a method of 0 to 2: otherwise ErrCode_ToolCalibrateParamError. A pose that is
+  // not finite: ErrCode_ParamError. No usable result: ErrCode_ToolCalibrateError.
+  // toolInEndDesc is written on success only (orientation (1, 0, 0, 0) when only the
+  // offset was taught).
+  static int toolCalibration(const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointPosCalibVector,
+                             const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointOriCalibVector,
+                             ruko_robot_namespace::ToolKinematicsOriCalibrateMathod poseCalibMethod,
+                             ruko_robot_namespace::ToolInEndDesc& toolInEndDesc);
+  // Offset only; poseCalibMethod is not used. Any calibration failure is
+  // ErrCode_ToolCalibrateError.
+  static int toolCalibration(const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointPosCalibVector,
+                             char poseCalibMethod, ruko_robot_namespace::ToolInEndDesc& toolInEndDesc);
+  // A user frame (coordType WorldCoordinate, else ErrCode_ParamError) from its three
+  // joint configurations: bInWPos (3) the base origin in user coordinates, bInWOri (9,
+  // rows = user axes in base coordinates), wInBPos (3) the user origin in base
+  // coordinates. Collinear or coincident points, or a frame whose values are not
+  // finite or whose rotation is not orthonormal within 0.001:
+  // ErrCode_CoordinateSystemCalibrateError (the outputs are zeroed by the validity test).
+  static int coordinateSystemCalibration(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordCalibrate,
+                                         double* bInWPos, double* bInWOri, double* wInBPos);
+  static int coordinateSystemCalibration(const CoordCalibrateByToolEndPoint& coordCalibrate, double* bInWPos,
+                                         double* bInWOri, double* wInBPos);
+  // The code coordinateSystemCalibration gives for the frame.
+  static int checkCoordinateSystemCalibration(
+      const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordCalibrate);
+
   // Inner steps on a frame whose points are already TCP poses.
   static int base2UserCoordinatePrivate(const ruko_robot_namespace::wayPoint_S& flangeCenterPointOnBase,
                                         const CoordCalibrateByToolEndPoint& userCoordSystem,

@@ -16,6 +16,8 @@ namespace rn = ruko_robot_namespace;
 
 namespace {
 
+using ruko::toPose;
+
 constexpr double kSentinelOffset = 6.0;
 
 bool finiteTool(const rn::ToolInEndDesc& tool) {
@@ -26,27 +28,9 @@ bool finiteWaypointPose(const rn::wayPoint_S& wp) {
   return ruko::finitePose(wp.cartPos.position, wp.orientation);
 }
 
-Pose_S toPose(const rn::Pos& p, const rn::Ori& q) {
-  Pose_S pose{};
-  pose.posU.position = ruko::toInternal(p);
-  pose.oriU.orientation = ruko::toInternal(q);
-  return pose;
-}
-
-Pose_S toPose(const rn::wayPoint_S& wp) {
-  return toPose(wp.cartPos.position, wp.orientation);
-}
-
 void setPose(rn::wayPoint_S& wp, const Pose_S& pose) {
   wp.cartPos.position = ruko::toPublic(pose.posU.position);
   wp.orientation = ruko::toPublic(pose.oriU.orientation);
-}
-
-// The frame method as the kinematics reads it; a value outside the enumeration
-// becomes one it rejects instead of wrapping into a valid one.
-char methodCode(rn::CoordCalibrateMathod methods) {
-  const int m = static_cast<int>(methods);
-  return (m >= 0 && m <= 8) ? static_cast<char>(m) : static_cast<char>(-1);
 }
 
 bool planeDegenerate(const CoordCalibrateByToolEndPoint& frame) {
@@ -205,7 +189,7 @@ int RobotUtilService::base2UserCoordinatePrivate(const rn::wayPoint_S& flangeCen
   const ::Ori toolOrientation = ruko::toInternal(toolInEndDesc.toolInEndOrientation);
   Pose_S result{};
   if (!Ikfunc::waypointDisplay(result, toPose(flangeCenterPointOnBase), userCoordSystem.coordType, toolPosition,
-                               &toolOrientation, plane, methodCode(userCoordSystem.methods)) ||
+                               &toolOrientation, plane, ruko::userFrameMethodCode(userCoordSystem.methods)) ||
       !ruko::allFinite(result.posU.positionVector, 3) || !ruko::allFinite(result.oriU.quaternionVector, 4)) {
     return rn::ErrCode_BaseToUserConvertFailed;
   }
@@ -257,8 +241,9 @@ int RobotUtilService::user2BaseCoordinatePrivate(const rn::wayPoint_S& toolEndPo
   // robotCoordConvert conjugates the tool orientation it is given.
   ::Ori toolOrientation = ruko::toInternal(toolInEndDesc.toolInEndOrientation);
   Pose_S result{};
-  if (!Ikfunc::robotCoordConvert(result, toPose(toolEndPointOnUserCoord), plane, methodCode(userCoordSystem.methods),
-                                 toolPosition, &toolOrientation, rn::BaseCoordinate, userCoordSystem.coordType)) {
+  if (!Ikfunc::robotCoordConvert(result, toPose(toolEndPointOnUserCoord), plane,
+                                 ruko::userFrameMethodCode(userCoordSystem.methods), toolPosition, &toolOrientation,
+                                 rn::BaseCoordinate, userCoordSystem.coordType)) {
     return rn::ErrCode_UserToBaseConvertFailed;
   }
   rn::wayPoint_S out = toolEndPointOnUserCoord;
@@ -451,7 +436,8 @@ bool RobotUtilService::relativeMoveAndRot(rn::wayPoint_S& firstFlangeWaypointInM
     double bInWPos[3];
     double bInWOri[9];
     double wInBPos[3];
-    if (!Ikfunc::userCoordinateCalib(plane, methodCode(coord.methods), bInWPos, bInWOri, wInBPos)) return false;
+    if (!Ikfunc::userCoordinateCalib(plane, ruko::userFrameMethodCode(coord.methods), bInWPos, bInWOri, wInBPos))
+      return false;
     // bInWOri^T is the frame's rotation in the base frame, (bInWOri, bInWPos) its inverse.
     double Ru[9];
     transpose(bInWOri, Ru);

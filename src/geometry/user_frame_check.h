@@ -13,6 +13,13 @@ namespace ruko {
 bool userFramePointsDegenerate(const ruko_robot_namespace::Pos& p0, const ruko_robot_namespace::Pos& p1,
                                const ruko_robot_namespace::Pos& p2);
 
+// The frame method as the kinematics reads it; a value outside the enumeration
+// becomes one it rejects instead of wrapping into a valid one.
+inline char userFrameMethodCode(ruko_robot_namespace::CoordCalibrateMathod methods) {
+  const int m = static_cast<int>(methods);
+  return (m >= 0 && m <= 8) ? static_cast<char>(m) : static_cast<char>(-1);
+}
+
 }  // namespace ruko
 
 #endif  // RUKO_GEOMETRY_USER_FRAME_CHECK_H

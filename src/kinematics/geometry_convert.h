@@ -42,6 +42,18 @@ inline ruko_robot_namespace::wayPoint_S toPublic(const ::wayPoint_S& wp) {
   return out;
 }
 
+// The pose (position and orientation) of public records, as the frame routines take it.
+inline ::Pose_S toPose(const ruko_robot_namespace::Pos& p, const ruko_robot_namespace::Ori& q) {
+  ::Pose_S pose{};
+  pose.posU.position = toInternal(p);
+  pose.oriU.orientation = toInternal(q);
+  return pose;
+}
+
+inline ::Pose_S toPose(const ruko_robot_namespace::wayPoint_S& wp) {
+  return toPose(wp.cartPos.position, wp.orientation);
+}
+
 }  // namespace ruko
 
 #endif  // RUKO_KINEMATICS_GEOMETRY_CONVERT_H

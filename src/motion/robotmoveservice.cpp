@@ -294,14 +294,3 @@ int RobotMoveService::robotMoveSlowStop(bool isBoardStopEvent) {
   ruko::logPrint(LL_INFO, "sdk log: user ready call move slow stop and board event.");
   return m_robotBaseService->robotMoveControlService(CMT::CommunicationType_SlowStopAndBoardEvent);
 }
-
-int RobotMoveService::getCurrnetRoadPoint(wayPoint_S& wayPoint) {
-  JointParam joints{};
-  const int result = m_robotBaseService->getCurrentJointAngle(joints);
-  if (result != ErrnoSucc) {
-    ruko::logPrint(LL_ERROR, "sdk log: getCurrentJointAngle error.");
-    return result;
-  }
-  // A pose the kinematics cannot give is reported rather than handed out as the current waypoint.
-  return RobotUtilService::robotFk(joints.jointPos, 6, wayPoint);
-}

@@ -167,8 +167,51 @@ class RobotMoveService {
   int enterRobotReduceMode();
   int exitRobotReduceMode();
 
-  // The current joint angles (type 10) turned into a waypoint.
+  // ---- Targeted, relative and rotational moves (robotmoveservice_targeted.cpp) ---------------------------
+  // Each reads the current waypoint first; a read that fails ends the call with its code and nothing moves.
+  // A target, offset, axis or angle that is not finite gives ErrCode_ParamError and nothing is sent.
+
+  // The current joint angles turned into a waypoint: from the joint-angle request (type 10), or from the
+  // controller's own reading (type 114).
   int getCurrnetRoadPoint(ruko_robot_namespace::wayPoint_S& wayPoint);
+  int getRoadPointFromController(ruko_robot_namespace::wayPoint_S& wayPoint);
+
+  // Moves the flange by the position offset of relativeOnUser (its orientation and toolInEndDesc play no
+  // part) in the base, end or user frame, orientation kept; MODEJ or MODEL, any other mode
+  // ErrCode_ParamError.
+  int robotMoveToTargetPositionByRelative(move_mode moveMode,
+                                          const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+                                          const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                          const ruko_robot_namespace::MoveRelative& relativeOnUser, bool IsBolck);
+  static int getTargetWaypointByRelative(const ruko_robot_namespace::wayPoint_S& sourceWayPointOnBaseCoord,
+                                         const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+                                         const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                         const ruko_robot_namespace::MoveRelative& relativeOnUser,
+                                         ruko_robot_namespace::wayPoint_S& targetWayPointOnBaseCoord);
+  // The waypoint that puts the tool point at `position` (base or user frame) with the flange orientation
+  // of the current waypoint kept exactly.
+  int getJointAngleByTargetPositionKeepCurrentOri(
+      const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+      const ruko_robot_namespace::Pos& position, const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+      ruko_robot_namespace::wayPoint_S& targetWayPointOnBaseCoord);
+  static int getTargetWaypointByPosition(const ruko_robot_namespace::wayPoint_S& sourceWayPointOnBaseCoord,
+                                         const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+                                         const ruko_robot_namespace::Pos& toolEndPosition,
+                                         const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                         ruko_robot_namespace::wayPoint_S& targetWayPointOnBaseCoord);
+  // A linear move with the rotation teach mode: the target carries (angle, axis on the base frame) in its
+  // orientation. The axis is given in the base, user or end frame (turned by the current flange
+  // orientation); a zero axis gives ErrCode_ParamError.
+  int robotLineRotateMove(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoord,
+                          const double* rotateAxisOnUserCoord, double rotateAngle, bool IsBolck);
+  int robotLineRotateMove(const ruko_robot_namespace::wayPoint_S& targetWayPointOnBaseCoord, bool IsBolck);
+  // Local builders, no check of the numbers: the origin with orientation (angle, axis); the axis turned by
+  // the normalised quaternion. Null pointers give ErrCode_ParamError.
+  static int robotGetRotateTargetWaypiont(const ruko_robot_namespace::wayPoint_S& originateWayPointOnBaseCoord,
+                                          const double* rotateAxisOnBaseCoord, double rotateAngle,
+                                          ruko_robot_namespace::wayPoint_S& targetWayPointOnBaseCoord);
+  static int robotGetRotateAxisUserToBase(const ruko_robot_namespace::Ori& oriOnUserCoord,
+                                          const double* rotateAxisOnUserCoord, double* rotateAxisOnBaseCoord);
 
  private:
   // The caller holds m_profileMutex.
@@ -181,6 +224,9 @@ class RobotMoveService {
                         ruko_robot_namespace::wayPoint_S& wayPoint, bool IsBolck);
   int perCallProfileMove(move_mode moveMode, ruko_robot_namespace::MoveProfile_t& moveProfile,
                          ruko_robot_namespace::wayPoint_S& wayPoint, bool IsBolck);
+  int readRoadPoint(bool fromController, ruko_robot_namespace::wayPoint_S& wayPoint);
+  int rotationMove(const ruko_robot_namespace::wayPoint_S& current, const ruko_robot_namespace::wayPoint_S& target,
+                   bool IsBolck);
   int sendMoveOfClass(RobotMoveClass MoveType, const RobotMoveProfile& moveProfile,
                       const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector, const char* unknownClassLine);
 

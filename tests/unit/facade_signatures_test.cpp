@@ -250,6 +250,28 @@ static_assert(exact<int (SI::*)(RobotMoveControlCommand)>(&SI::rootServiceRobotM
 static_assert(exact<int (SI::*)()>(&SI::robotMoveFastStop));
 static_assert(exact<int (SI::*)()>(&SI::robotMoveStop));
 
+// ---- Targeted, relative and rotational moves; tool and user frame calibration --------------------------
+
+using Frame = CoordCalibrateByJointAngleAndTool;
+static_assert(exact<int (SI::*)(const Frame&, const MoveRelative&, bool)>(&SI::robotMoveLineToTargetPositionByRelative));
+static_assert(exact<int (SI::*)(const Frame&, const MoveRelative&, bool)>(&SI::robotMoveJointToTargetPositionByRelative));
+static_assert(exact<int (SI::*)(const Frame&, const Pos&, const ToolInEndDesc&, double*)>(
+    &SI::getJointAngleByTargetPositionKeepCurrentOri));
+static_assert(exact<int (SI::*)(const Frame&, const Pos&, const ToolInEndDesc&, bool)>(&SI::robotMoveLineToTargetPosition));
+static_assert(exact<int (SI::*)(const Frame&, const Pos&, const ToolInEndDesc&, bool)>(&SI::robotMoveJointToTargetPosition));
+static_assert(exact<int (*)(const wayPoint_S&, const Frame&, const Pos&, const ToolInEndDesc&, wayPoint_S&)>(
+    &SI::getTargetWaypointByPosition));
+static_assert(exact<int (SI::*)(const Frame&, const double*, double, bool)>(&SI::robotServiceRotateMove));
+static_assert(exact<int (SI::*)(const wayPoint_S&, bool)>(&SI::robotServiceRotateMoveToWaypoint));
+static_assert(exact<int (*)(const wayPoint_S&, const double*, double, wayPoint_S&)>(
+    &SI::robotServiceGetRotateTargetWaypiont));
+static_assert(exact<int (*)(const Ori&, const double*, double*)>(&SI::robotServiceGetRotateAxisUserToBase));
+static_assert(exact<int (*)(const std::vector<wayPoint_S>&, const std::vector<wayPoint_S>&,
+                            ToolKinematicsOriCalibrateMathod, ToolInEndDesc&)>(&SI::robotServiceToolCalibration));
+static_assert(exact<int (*)(const std::vector<wayPoint_S>&, char, ToolInEndDesc&)>(&SI::robotServiceToolCalibration));
+static_assert(exact<int (*)(const Frame&, double*, double*, double*)>(&SI::robotServiceUserCoordinateCalibration));
+static_assert(exact<int (*)(const Frame&)>(&SI::robotServiceCheckUserCoordinate));
+
 }  // namespace
 
 // ---- Reduced mode ------------------------------------------------------------------------------------
