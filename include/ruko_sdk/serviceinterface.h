@@ -305,9 +305,9 @@ class RUKO_SDK_API ServiceInterface {
   int robotServiceSetRobotRecognitionParam(const ruko_robot_namespace::RobotRecongnitionParam& param);
   /**
    * The block of a type (0..255, else ErrCode_ParamError with nothing sent). `param` is zeroed first, then
-   * filled from the reply: at most `length` bytes and only those the reply holds; a reply without bytes
-   * and length leaves it zero. The result is the controller's code whatever was filled; a reply that cannot
-   * be decoded gives ErrCode_ResolveResponseFailed.
+   * filled from the reply [type, length, bytes...]: at most `length` bytes and only those the reply holds; a
+   * reply of two values or fewer leaves it all zero. The result is the controller's code whatever was filled;
+   * a reply that cannot be decoded gives ErrCode_ResolveResponseFailed.
    */
   int robotServiceGetRobotRecognitionParam(int type, ruko_robot_namespace::RobotRecongnitionParam& param);
   int robotServiceSetSeamTrackingParameters(const ruko_robot_namespace::SeamTracking& seamTrack);
