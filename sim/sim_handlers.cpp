@@ -778,19 +778,133 @@ std::string getDoubleList(Ctx& c) {
   return serialise(reply);
 }
 
-std::string getIntList(Ctx& c) {
+// ---- Conveyor tracking ---------------------------------------------------------------------------------------------
+
+// A value-list request that must carry exactly one value.
+template <typename List, typename T>
+bool oneValue(Ctx& c, T* value) {
+  List request;
+  if (!c.parse(request)) return false;
+  if (request.value_size() != 1) {
+    c.malformed = true;
+    return false;
+  }
+  *value = request.value(0);
+  return true;
+}
+
+// A pose of a conveyor request; false (the request malformed) when a value is not finite.
+bool readPose(Ctx& c, const common::Pos& position, const common::Ori& ori, SimPose* pose) {
+  const double values[7] = {position.x(), position.y(), position.z(), ori.w(), ori.x(), ori.y(), ori.z()};
+  for (double value : values) {
+    if (!std::isfinite(value)) {
+      c.malformed = true;
+      return false;
+    }
+  }
+  pose->position = {values[0], values[1], values[2]};
+  pose->orientation = {values[3], values[4], values[5], values[6]};
+  return true;
+}
+
+std::string conveyorEncoderReset(Ctx& c) {
+  if (c.ok()) {
+    advanceConveyor(c.s, c.now);
+    c.s.conveyorCounts = 0.0;
+  }
+  return common(c);
+}
+
+// 94 starts the belt, 95 stops it; the counts so far are kept either way.
+std::string conveyorRun(Ctx& c) {
+  if (c.ok()) {
+    advanceConveyor(c.s, c.now);
+    c.s.conveyor.running = c.request.type == 94;
+  }
+  return common(c);
+}
+
+std::string conveyorDirection(Ctx& c) {
+  int direction = 0;
+  if (oneValue<comm::ProtoCommunicationIntVector>(c, &direction) && c.ok()) {
+    advanceConveyor(c.s, c.now);
+    c.s.conveyor.direction = direction;
+  }
+  return common(c);
+}
+
+std::string conveyorCountsPerMetre(Ctx& c) {
+  int counts = 0;
+  if (!oneValue<comm::ProtoCommunicationIntVector>(c, &counts)) return common(c);
+  if (c.ok() && counts < 0) c.code = kRefused;
+  if (c.ok()) {
+    advanceConveyor(c.s, c.now);
+    c.s.conveyor.countsPerMetre = counts;
+  }
+  return common(c);
+}
+
+// The one-value settings (98, 100 to 102, 106 to 108).
+template <double ConveyorState::*Field>
+std::string setConveyorValue(Ctx& c) {
+  double value = 0.0;
+  if (!oneValue<comm::ProtoCommunicationDoubleVector>(c, &value)) return common(c);
+  if (!std::isfinite(value)) {
+    c.malformed = true;
+    return common(c);
+  }
+  if (c.ok()) {
+    advanceConveyor(c.s, c.now);  // a new belt speed counts from now on
+    c.s.conveyor.*Field = value;
+  }
+  return common(c);
+}
+
+// The camera (97) and the tracking tool (109).
+template <SimPose ConveyorState::*Field>
+std::string setConveyorPose(Ctx& c) {
+  common::ToolKinematicsParam request;
+  SimPose pose;
+  if (c.parse(request) && readPose(c, request.toolposition(), request.toolori(), &pose) && c.ok()) {
+    c.s.conveyor.*Field = pose;
+  }
+  return common(c);
+}
+
+std::string enableConveyorTrack(Ctx& c) {
+  if (c.ok()) c.s.conveyor.trackingEnabled = true;
+  return common(c);
+}
+
+std::string conveyorEncoder(Ctx& c) {
   comm::ProtoCommunicationIntVectorResponse reply;
-  const std::vector<int>& values = c.s.intLists[c.request.type];
-  reply.set_num(static_cast<int>(values.size()));
-  for (int value : values) reply.add_value(value);
+  reply.set_num(1);
+  reply.add_value(conveyorEncoderValue(conveyorCountsAt(c.s, c.now)));
   setError(reply.mutable_errorinfo(), c.code);
   return serialise(reply);
 }
 
+std::string appendConveyorObject(Ctx& c) {
+  common::ProtoConveyorTrackValuePoint request;
+  ConveyorObject object;
+  if (!c.parse(request) || !readPose(c, request.position(), request.ori(), &object.pose)) return common(c);
+  if (c.ok() && c.s.conveyor.queue.size() >= kConveyorQueueCapacity) c.code = kRefused;
+  if (c.ok()) {
+    object.timestamp = request.timestamp();
+    c.s.conveyor.queue.push_back(object);
+  }
+  return common(c);
+}
+
+bool isByte(int value) { return value >= 0 && value <= 255; }
+
+// A block: type, length, then exactly `length` bytes (at most 255), every one of them a byte.
 std::string setRecognition(Ctx& c) {
   comm::ProtoCommunicationIntVector request;
   if (!c.parse(request)) return common(c);
-  if (request.value_size() < 2 || request.value(1) != request.value_size() - 2) {
+  bool wellFormed = request.value_size() >= 2 && request.value(1) == request.value_size() - 2;
+  for (int i = 0; wellFormed && i < request.value_size(); ++i) wellFormed = isByte(request.value(i));
+  if (!wellFormed) {
     c.malformed = true;
     return common(c);
   }
@@ -798,6 +912,7 @@ std::string setRecognition(Ctx& c) {
   return common(c);
 }
 
+// A type never set answers with length 0 and no bytes.
 std::string getRecognition(Ctx& c) {
   comm::ProtoCommunicationIntVector request;
   if (!c.parse(request)) return common(c);
@@ -805,11 +920,15 @@ std::string getRecognition(Ctx& c) {
     c.malformed = true;
     return common(c);
   }
-  const std::vector<int>& bytes = c.s.recognition[request.value(0)];
+  const auto found = c.s.recognition.find(request.value(0));
   comm::ProtoCommunicationIntVectorResponse reply;
   reply.add_value(request.value(0));
-  reply.add_value(static_cast<int>(bytes.size()));
-  for (int value : bytes) reply.add_value(value);
+  if (found == c.s.recognition.end()) {
+    reply.add_value(0);
+  } else {
+    reply.add_value(static_cast<int>(found->second.size()));
+    for (int value : found->second) reply.add_value(value);
+  }
   reply.set_num(reply.value_size());
   setError(reply.mutable_errorinfo(), c.code);
   return serialise(reply);
@@ -1229,23 +1348,23 @@ const std::map<int, Handler>& handlers() {
       {91, moveControl},
       {92, moveControl},
       {134, moveControl},
-      {93, acceptEmpty},
-      {94, acceptEmpty},
-      {95, acceptEmpty},
-      {96, accept<IntList>},
-      {97, accept<common::ToolKinematicsParam>},
-      {98, accept<DoubleList>},
-      {99, accept<IntList>},
-      {100, accept<DoubleList>},
-      {101, accept<DoubleList>},
-      {102, accept<DoubleList>},
-      {103, acceptEmpty},
-      {104, getIntList},
-      {105, accept<common::ProtoConveyorTrackValuePoint>},
-      {106, accept<DoubleList>},
-      {107, accept<DoubleList>},
-      {108, accept<DoubleList>},
-      {109, accept<common::ToolKinematicsParam>},
+      {93, conveyorEncoderReset},
+      {94, conveyorRun},
+      {95, conveyorRun},
+      {96, conveyorDirection},
+      {97, setConveyorPose<&ConveyorState::cameraCalib>},
+      {98, setConveyorValue<&ConveyorState::velocity>},
+      {99, conveyorCountsPerMetre},
+      {100, setConveyorValue<&ConveyorState::startWindowUpstream>},
+      {101, setConveyorValue<&ConveyorState::startWindowDownstream>},
+      {102, setConveyorValue<&ConveyorState::trackDownstream>},
+      {103, enableConveyorTrack},
+      {104, conveyorEncoder},
+      {105, appendConveyorObject},
+      {106, setConveyorValue<&ConveyorState::maxVelc>},
+      {107, setConveyorValue<&ConveyorState::maxAcc>},
+      {108, setConveyorValue<&ConveyorState::systemDelay>},
+      {109, setConveyorPose<&ConveyorState::tool>},
       {110, accept<DoubleList>},
       {111, setDoubleList},
       {112, setRecognition},

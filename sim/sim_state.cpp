@@ -1,6 +1,7 @@
 #include "sim_state.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "robotParameters.pb.h"
 #include "robotcommon.pb.h"
@@ -25,6 +26,41 @@ std::array<double, 6> currentJoints(const SimState& state, Clock::time_point now
     joints[i] = state.moveStart[i] + fraction * (state.moveTarget[i] - state.moveStart[i]);
   }
   return joints;
+}
+
+namespace {
+
+constexpr double kInt32Span = 4294967296.0;
+constexpr double kInt32Lowest = -2147483648.0;
+
+// Into [-2^31, 2^31), as a 32-bit counter wraps.
+double wrapInt32(double counts) {
+  if (!std::isfinite(counts)) return 0.0;  // a belt faster than any double can count
+  if (counts >= kInt32Lowest && counts < -kInt32Lowest) return counts;
+  double wrapped = std::fmod(counts - kInt32Lowest, kInt32Span);
+  if (wrapped < 0) wrapped += kInt32Span;
+  return wrapped + kInt32Lowest;
+}
+
+}  // namespace
+
+double conveyorCountsAt(const SimState& state, Clock::time_point now) {
+  const ConveyorState& conveyor = state.conveyor;
+  if (!conveyor.running || now <= state.conveyorSince) return state.conveyorCounts;
+  const double seconds = std::chrono::duration<double>(now - state.conveyorSince).count();
+  const double rate = conveyor.velocity * conveyor.countsPerMetre * conveyor.direction;
+  return wrapInt32(state.conveyorCounts + rate * seconds);
+}
+
+void advanceConveyor(SimState& state, Clock::time_point now) {
+  state.conveyorCounts = conveyorCountsAt(state, now);
+  if (now > state.conveyorSince) state.conveyorSince = now;
+}
+
+int32_t conveyorEncoderValue(double counts) {
+  const double whole = std::trunc(wrapInt32(counts));
+  // trunc of a value just below 2^31 stays below it; the cast is defined.
+  return static_cast<int32_t>(whole);
 }
 
 int versionCodeOf(const std::string& text) {
@@ -175,7 +211,6 @@ void initialiseSettings(SimState& state) {
   movep.insert(movep.end(), 6, 3.036872898470133);
   state.doubleLists[149] = movep;
   state.doubleLists[128] = std::vector<double>(6, 0.0);
-  state.intLists[104] = {0};
 
   for (auto& joint : state.jointCommon) {
     joint.fill(0);

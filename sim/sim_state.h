@@ -38,12 +38,15 @@ struct SimState {
   int safetyguardResetSucc = 0;
 
   std::map<int, std::vector<double>> doubleLists;  // by the get type that reports them
-  std::map<int, std::vector<int>> intLists;
   std::map<int, std::vector<int>> recognition;     // block type -> bytes
   std::array<std::array<int32_t, 25>, 6> jointCommon{};
   std::vector<int> dynIdentify;
 
   IoState io;
+  // The conveyor; `conveyor.encoder` is not kept up to date: the count is conveyorCounts as of conveyorSince.
+  ConveyorState conveyor;
+  double conveyorCounts = 0.0;  // fractional counts, kept within the int32 range
+  Clock::time_point conveyorSince;
   // A tool change waiting behind IoState::toolChangeLag: what it will show and how many reads still miss it.
   bool toolChangePending = false;
   int pendingPowerType = 0;
@@ -60,6 +63,13 @@ struct SimState {
 
 // Joint angles now, moving or not (the state mutex held).
 std::array<double, 6> currentJoints(const SimState& state, Clock::time_point now);
+
+// The conveyor's count at `now` (never before conveyorSince), wrapped into the int32 range (the state mutex
+// held). advanceConveyor folds the counts up to `now` in, before a change of speed, direction or running.
+double conveyorCountsAt(const SimState& state, Clock::time_point now);
+void advanceConveyor(SimState& state, Clock::time_point now);
+// The count as 104 reports it: whole counts toward zero.
+int32_t conveyorEncoderValue(double counts);
 
 // A version text as the library reads it: first digit run of each of the first three parts; 0 when the
 // text has fewer than three parts or a part without digits.

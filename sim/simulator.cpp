@@ -336,6 +336,13 @@ void Simulator::setToolChangeSticky(bool sticky) {
   updateIo([&](IoState& io) { io.toolChangeSticky = sticky; });
 }
 
+ConveyorState Simulator::conveyor() const {
+  std::lock_guard<std::mutex> lock(m_impl->stateMutex);
+  ConveyorState out = m_impl->state.conveyor;
+  out.encoder = conveyorEncoderValue(conveyorCountsAt(m_impl->state, Clock::now()));
+  return out;
+}
+
 void Simulator::setFault(int type, const Fault& fault) {
   std::lock_guard<std::mutex> lock(m_impl->sessionMutex);
   m_impl->faults[type] = fault;

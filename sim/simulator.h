@@ -118,6 +118,41 @@ struct IoState {
   bool toolChangeSticky = false;
 };
 
+// A pose as the conveyor requests carry it: position (metres) and quaternion (w, x, y, z).
+struct SimPose {
+  std::array<double, 3> position{};
+  std::array<double, 4> orientation{{1.0, 0.0, 0.0, 0.0}};
+};
+
+// An object appended to the conveyor's tracking queue (105), with its timestamp as it arrived (int32).
+struct ConveyorObject {
+  SimPose pose;
+  int32_t timestamp = 0;
+};
+
+// The conveyor (types 93 to 109), shared by every connection like the arm. While it runs the encoder counts
+// velocity x counts per metre x direction per second of real time (the time scale does not apply: it shortens
+// waits, not a belt), starting from 0 and reset by 93; it reads as an int32 that wraps around.
+struct ConveyorState {
+  bool running = false;            // between startup (94) and stop (95)
+  bool trackingEnabled = false;    // once 103 has arrived
+  int direction = 1;               // 96, as sent
+  double velocity = 0.0;           // 98, m/s
+  int countsPerMetre = 0;          // 99; a negative count is refused
+  int32_t encoder = 0;             // what 104 answers now
+  double startWindowUpstream = 0.0;    // 100
+  double startWindowDownstream = 0.0;  // 101
+  double trackDownstream = 0.0;        // 102
+  double maxVelc = 0.0;                // 106
+  double maxAcc = 0.0;                 // 107
+  double systemDelay = 0.0;            // 108
+  SimPose cameraCalib;                 // 97
+  SimPose tool;                        // 109
+  std::vector<ConveyorObject> queue;   // in arrival order; 105 is refused once it holds kConveyorQueueCapacity
+};
+
+constexpr size_t kConveyorQueueCapacity = 1024;
+
 class Simulator {
  public:
   explicit Simulator(Options options = Options());
@@ -143,6 +178,9 @@ class Simulator {
   void setToolAnalogInput(int index, float value);
   void setToolChangeLag(int reads);
   void setToolChangeSticky(bool sticky);
+
+  // The conveyor as it stands, the encoder counted up to now.
+  ConveyorState conveyor() const;
 
   void setFault(int type, const Fault& fault);
   void clearFaults();

@@ -438,6 +438,17 @@ struct ForceSensorData {
   double data[6];
 };
 
+// An opaque recognition parameter block for a vision or sensing function of the controller, addressed by
+// its type byte; `length` bytes of `data` are valid (at most 255 travel).
+struct RobotRecongnitionParam {
+  uint8_t type;
+  uint8_t length;
+  uint8_t data[256];
+};
+
+// The camera's pose for conveyor tracking, given like a tool: a position and an orientation.
+typedef ToolInEndDesc RobotCameraCalib;
+
 }  // namespace ruko_robot_namespace
 
 // Global records: applications name them without the namespace.

@@ -263,6 +263,57 @@ class RUKO_SDK_API ServiceInterface {
   /** The parameters identified by the last identification trajectory. */
   int getDynIdentifyResultsService(std::vector<int>& paramVector);
 
+  // ==== Conveyor tracking, recognition and seam tracking ==========================================
+  // Each method is one request; the settings live in the controller. A value, pose or tool that is not
+  // finite gives ErrCode_ParamError with nothing sent.
+
+  // ---- Conveyor tracking -------------------------------------------------------------------------
+
+  int robotServiceSetConveyorEncoderReset();
+  int robotServiceSetConveyorStartup();
+  int robotServiceSetConveyorStop();
+  /** The direction as the controller takes it (e.g. 1 or -1); sent unchecked. */
+  int robotServiceSetConveyorDir(int dir);
+  /** The camera's pose, given like a tool. */
+  int robotServiceSetRobotCameraCalib(const ruko_robot_namespace::RobotCameraCalib& robotCameraCalib);
+  /** The conveyor's speed, m/s. */
+  int robotServiceSetConveyorVelc(double conveyorVelc);
+  /** Encoder counts per metre of belt; travels as an int (a count above 2^31 - 1 arrives negative). */
+  int robotServiceSetEncoderValPerMeter(const uint32_t& encoderValPerMeter);
+  int robotServiceSetStartWindowUpstream(double startWindowUpstream);
+  int robotServiceSetStartWindowDownstream(double startWindowDownstream);
+  int robotServiceSetConveyorTrackDownstream(double trackDownstream);
+  int robotServiceEnableConveyorTrack();
+  /**
+   * The encoder's count. `value` takes the controller's reading even when the controller reports an error
+   * (the result is then that error); it stays as it was when the reply holds no value. A reply that cannot
+   * be decoded gives ErrCode_ResolveResponseFailed.
+   */
+  int robotServiceGetConveyorEncoderVal(int& value);
+  /** Appends an object to the controller's tracking queue; the timestamp travels as an int32 (bits kept). */
+  int robotServiceAppendObject2ConveyorTrackQueue(const ruko_robot_namespace::Pos& objectPos,
+                                                  const ruko_robot_namespace::Ori& objectOri, uint32_t timestamp);
+  int robotServiceSetRobotConveyorTrackMaxVelc(double maxVelc);
+  int robotServiceSetRobotConveyorTrackMaxAcc(double maxAcc);
+  int robotServiceSetRobotConveyorSystemDelay(double systemDelay);
+  /** The tool used while tracking (not the tool of the move profile). */
+  int robotServiceSetRobotTool(const ruko_robot_namespace::ToolInEndDesc& robotTool);
+
+  // ---- Recognition and seam tracking -------------------------------------------------------------
+
+  /** Sends the block's type, length and its first min(length, 255) bytes. */
+  int robotServiceSetRobotRecognitionParam(const ruko_robot_namespace::RobotRecongnitionParam& param);
+  /**
+   * The block of a type (0..255, else ErrCode_ParamError with nothing sent). `param` is zeroed first, then
+   * filled from the reply [type, length, bytes...]: at most `length` bytes and only those the reply holds; a
+   * reply of two values or fewer leaves it all zero. The result is the controller's code whatever was filled;
+   * a reply that cannot be decoded gives ErrCode_ResolveResponseFailed.
+   */
+  int robotServiceGetRobotRecognitionParam(int type, ruko_robot_namespace::RobotRecongnitionParam& param);
+  int robotServiceSetSeamTrackingParameters(const ruko_robot_namespace::SeamTracking& seamTrack);
+  /** A reply that cannot be decoded gives ErrCode_ResolveResponseFailed. */
+  int robotServiceGetSeamTrackingParameters(ruko_robot_namespace::SeamTracking& seamTrack);
+
   // ==== Motion: global move profile, moves, move control ==========================================
   // The profile belongs to this object and survives logout and login; nothing in it is sent until a move.
   // Limits: speeds and accelerations strictly above 0 and at most the stated bound, else ErrCode_ParamError

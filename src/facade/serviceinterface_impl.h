@@ -6,6 +6,8 @@
 #include "facade/callback_slot.h"
 #include "io/robotioservice.h"
 #include "motion/robotmoveservice.h"
+#include "peripheral/robotconveyortrack.h"
+#include "peripheral/robototherservice.h"
 #include "ruko_sdk/serviceinterface.h"
 #include "transport/robotcontrolservices.h"
 
@@ -22,6 +24,8 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   RobotControlServices& base() { return *m_robotBaseService; }
   RobotIoService& io() { return *m_robotIoService; }
   RobotMoveService& move() { return *m_robotMoveService; }
+  RobotConveyorTrack& conveyor() { return *m_robotConveyorTrack; }
+  robotOtherService& other() { return *m_robotOtherService; }
 
   // Both login forms; the short one passes records of its own and drops them.
   int login(const char* host, int port, const char* userName, const char* password,
@@ -46,6 +50,10 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   // The global move profile and the moves; sends through m_robotBaseService, so it is made after it and
   // destroyed before it.
   std::unique_ptr<RobotMoveService> m_robotMoveService;
+  // Conveyor tracking, and the recognition and seam-tracking parameters; both only send through
+  // m_robotBaseService, so they are made after it and destroyed before it.
+  std::unique_ptr<RobotConveyorTrack> m_robotConveyorTrack;
+  std::unique_ptr<robotOtherService> m_robotOtherService;
 
   // The application's callbacks.
   ruko::facade::CallbackSlot<RealTimeJointStatusCallback> m_realTimeJointStatusCallback;

@@ -4,6 +4,7 @@
 
 #include "codec/protoencodedecode.h"
 #include "transport/robotcontrolservices.h"
+#include "transport/value_list_body.h"
 #include "util/log.h"
 #include "util/timing.h"
 
@@ -17,13 +18,6 @@ namespace {
 template <class T>
 auto into(bool (*resolve)(const char*, int, T&, int&), T& out) {
   return [resolve, &out](const char* data, int size, int& serverCode) { return resolve(data, size, out, serverCode); };
-}
-
-// Builders of an integer value list.
-auto intList(std::vector<int> values) {
-  return [values = std::move(values)](char** data, int* size) {
-    return PED::getRequest_intTypeValueVector(data, size, values);
-  };
 }
 
 }  // namespace
@@ -112,7 +106,7 @@ int RobotControlServices::setRobotWorkModeService(RobotWorkMode mode) {
 int RobotControlServices::setEnableForceTeachWhenProjectIsRunning(bool enable) {
   return callSet(CMT::CommunicationType_SetEnableForceTeachWhenProjectIsRunning,
                  "sdk log: Make setEnableForceTeachWhenProjectIsRunning protobuf content failed.",
-                 intList({enable ? 1 : 0}));
+                 ruko::intListBody({enable ? 1 : 0}));
 }
 
 int RobotControlServices::getRobotDevInfoService(RobotDevInfo& devInfo) {
@@ -173,7 +167,7 @@ int RobotControlServices::collisionRecover() {
 
 int RobotControlServices::robotJointPosRecover(bool confirm) {
   return callSet(CMT::CommunicationType_robotJointPosRecover, "sdk log: Make robotJointPosRecover protobuf content failed.",
-                 intList({confirm ? 1 : 0}));
+                 ruko::intListBody({confirm ? 1 : 0}));
 }
 
 int RobotControlServices::getRobotDiagnosisInfo(RobotDiagnosis& diagnosis) {
@@ -303,12 +297,13 @@ int RobotControlServices::getJointCommonData(JointCommonData* data, int count) {
 
 int RobotControlServices::setJointParamService(int index, int joint, int value) {
   return callSet(CMT::CommunicationType_setJointCommonData,
-                 "sdk log: Make setJointParamService protobuf content failed.", intList({index, joint, value}));
+                 "sdk log: Make setJointParamService protobuf content failed.",
+                 ruko::intListBody({index, joint, value}));
 }
 
 int RobotControlServices::jointSaveDataFlashService(int joint) {
   return callSet(CMT::CommunicationType_jointSaveDataFlash,
-                 "sdk log: Make jointSaveDataFlashService protobuf content failed.", intList({joint}));
+                 "sdk log: Make jointSaveDataFlashService protobuf content failed.", ruko::intListBody({joint}));
 }
 
 int RobotControlServices::setRobotBaseParameters(const RobotBaseParameters& param) {

@@ -88,6 +88,7 @@ TEST(SimulatorAgainstCodec, EveryQueryReplyDecodes) {
       {84, with(&ProtoEncodeDecode::resolveResponse_ethernetDeviceName)},
       {87, with(&ProtoEncodeDecode::resolveResponse_isRealRobotExist)},
       {89, with(&ProtoEncodeDecode::resolveResponse_moveControlResule)},
+      {104, with(&ProtoEncodeDecode::resolveResponse_intTypeValueVector)},
       {117, with(&ProtoEncodeDecode::resolveResponse_SeamTracking)},
       {119, list(13)},
       {121, with(&ProtoEncodeDecode::resolveResponse_jointCommonData)},

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,70 @@ TEST_F(SimulatorProtocol, EveryBadRequestGetsANonZeroCommonReply) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(commonCode(client.request(c.type, c.body)), c.code);
   }
+}
+
+std::string doubleList(const std::vector<double>& values) {
+  comm::ProtoCommunicationDoubleVector message;
+  message.set_num(static_cast<int>(values.size()));
+  for (double value : values) message.add_value(value);
+  return message.SerializeAsString();
+}
+
+std::string intList(const std::vector<int>& values) {
+  comm::ProtoCommunicationIntVector message;
+  message.set_num(static_cast<int>(values.size()));
+  for (int value : values) message.add_value(value);
+  return message.SerializeAsString();
+}
+
+std::string conveyorObject(double x) {
+  common::ProtoConveyorTrackValuePoint message;
+  message.mutable_position()->set_x(x);
+  message.mutable_position()->set_y(0);
+  message.mutable_position()->set_z(0);
+  message.mutable_ori()->set_w(1);
+  message.mutable_ori()->set_x(0);
+  message.mutable_ori()->set_y(0);
+  message.mutable_ori()->set_z(0);
+  message.set_timestamp(1);
+  return message.SerializeAsString();
+}
+
+TEST_F(SimulatorProtocol, ConveyorAndRecognitionRequestsItCannotTakeAreRefused) {
+  RawClient client(m_sim->port());
+  client.login();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    int type;
+    std::string body;
+    int code;
+  };
+  const std::vector<Case> cases{
+      {"speed not finite", 98, doubleList({nan}), 1},
+      {"two speeds", 98, doubleList({0.1, 0.2}), 1},
+      {"no direction", 96, intList({}), 1},
+      {"negative counts per metre", 99, intList({-5}), 2},
+      {"object not finite", 105, conveyorObject(nan), 1},
+      {"length and bytes disagree", 112, intList({1, 3, 0, 0}), 1},
+      {"a byte that is none", 112, intList({1, 1, 256}), 1},
+      {"a type that is no byte", 112, intList({-1, 0}), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(commonCode(client.request(c.type, c.body)), c.code);
+  }
+  const ruko::sim::ConveyorState state = m_sim->conveyor();
+  EXPECT_EQ(state.velocity, 0.0);
+  EXPECT_EQ(state.countsPerMetre, 0);
+  EXPECT_TRUE(state.queue.empty());
+
+  // The tracking queue is bounded.
+  for (size_t i = 0; i < ruko::sim::kConveyorQueueCapacity; ++i) {
+    ASSERT_EQ(commonCode(client.request(105, conveyorObject(static_cast<double>(i)))), 0);
+  }
+  EXPECT_EQ(commonCode(client.request(105, conveyorObject(-1.0))), 2);
+  EXPECT_EQ(m_sim->conveyor().queue.size(), ruko::sim::kConveyorQueueCapacity);
 }
 
 TEST_F(SimulatorProtocol, CompletionEventsFollowTheirReply) {

@@ -207,6 +207,14 @@ bool readGeneralInts(const std::string& body, std::vector<int>& ints) {
   return true;
 }
 
+std::string intVectorBody(const std::vector<int>& values, int serverCode) {
+  comm::ProtoCommunicationIntVectorResponse message;
+  message.set_num(static_cast<int>(values.size()));
+  for (int value : values) message.add_value(value);
+  setError(message.mutable_errorinfo(), serverCode);
+  return message.SerializeAsString();
+}
+
 bool readIntVector(const std::string& body, std::vector<int>& values) {
   comm::ProtoCommunicationIntVector message;
   if (!parse(body, message)) return false;

@@ -31,6 +31,8 @@ std::string collisionCurrentBody(int collisionClass, int serverCode = 0);
 std::string devInfoBody(const std::string& revision, int serverCode = 0);
 std::string safetyConfigBody(const ruko_robot_namespace::RobotSafetyConfig& config, int serverCode = 0);
 std::string tcpParamBody(const RobotTcpParam& tcpParam, int serverCode = 0);
+// An integer list reply (encoder count, recognition block).
+std::string intVectorBody(const std::vector<int>& values, int serverCode = 0);
 
 // Readers of request bodies, for checking what the library sent. Each returns false when the body is not
 // the message it names.

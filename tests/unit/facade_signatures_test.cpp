@@ -196,6 +196,32 @@ static_assert(exact<int (SI::*)(std::string, IO_STATUS)>(&SI::robotServiceSetToo
 static_assert(exact<int (SI::*)(bool&)>(&SI::robotServiceIsOnlineMode));
 static_assert(exact<int (SI::*)(bool&)>(&SI::robotServiceIsOnlineMasterMode));
 
+// ---- Conveyor tracking, recognition and seam tracking --------------------------------------------------
+
+static_assert(exact<int (SI::*)()>(&SI::robotServiceSetConveyorEncoderReset));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceSetConveyorStartup));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceSetConveyorStop));
+static_assert(exact<int (SI::*)(int)>(&SI::robotServiceSetConveyorDir));
+static_assert(exact<int (SI::*)(const RobotCameraCalib&)>(&SI::robotServiceSetRobotCameraCalib));
+static_assert(std::is_same_v<RobotCameraCalib, ToolInEndDesc>);
+static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetConveyorVelc));
+static_assert(exact<int (SI::*)(const uint32_t&)>(&SI::robotServiceSetEncoderValPerMeter));
+static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetStartWindowUpstream));
+static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetStartWindowDownstream));
+static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetConveyorTrackDownstream));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceEnableConveyorTrack));
+static_assert(exact<int (SI::*)(int&)>(&SI::robotServiceGetConveyorEncoderVal));
+static_assert(
+    exact<int (SI::*)(const Pos&, const Ori&, uint32_t)>(&SI::robotServiceAppendObject2ConveyorTrackQueue));
+static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetRobotConveyorTrackMaxVelc));
+static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetRobotConveyorTrackMaxAcc));
+static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetRobotConveyorSystemDelay));
+static_assert(exact<int (SI::*)(const ToolInEndDesc&)>(&SI::robotServiceSetRobotTool));
+static_assert(exact<int (SI::*)(const RobotRecongnitionParam&)>(&SI::robotServiceSetRobotRecognitionParam));
+static_assert(exact<int (SI::*)(int, RobotRecongnitionParam&)>(&SI::robotServiceGetRobotRecognitionParam));
+static_assert(exact<int (SI::*)(const SeamTracking&)>(&SI::robotServiceSetSeamTrackingParameters));
+static_assert(exact<int (SI::*)(SeamTracking&)>(&SI::robotServiceGetSeamTrackingParameters));
+
 // ---- Global move profile -------------------------------------------------------------------------------
 
 static_assert(exact<int (SI::*)()>(&SI::robotServiceInitGlobalMoveProfile));

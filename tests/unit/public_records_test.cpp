@@ -42,7 +42,7 @@ constexpr bool allPlain() {
 
 static_assert(allPlain<JointStatus, RobotDiagnosis, RobotDevInfo, RobotSafetyConfig, OrpeSafetyStatus, RobotDhPara,
                        JointCommonData, RobotGravityComponent, RobotJointOffset, SeamTracking, ForceSensorData,
-                       ::TcpParam, ::RobotTcpParam, ::RobotCollisionCurrent>());
+                       RobotRecongnitionParam, ::TcpParam, ::RobotTcpParam, ::RobotCollisionCurrent>());
 static_assert(allPlain<JointVelcAccParam, MoveProfile_t, WeaveMove, RegulateSpeedModeParamConfig_t, AdmittancePatam_t,
                        RangeOfMotion, JointRangeOfMotion>());
 static_assert(allPlain<RobotIoDesc, RobotDiagnosisIODesc, RobotAnalogIODesc>());
@@ -100,7 +100,8 @@ static_assert(
                       ruko_robot_namespace::CollisionMode, ruko_robot_namespace::RobotMoveControlCommand,
                       ruko_robot_namespace::Robot_Dyn_identify_traj, ruko_robot_namespace::update_board_firmware_cmd,
                       ruko_robot_namespace::RobotControlCommand, ruko_robot_namespace::RobotType,
-                      ruko_robot_namespace::SeamTracking, ruko_robot_namespace::ForceSensorData, ::TcpParam,
+                      ruko_robot_namespace::SeamTracking, ruko_robot_namespace::ForceSensorData,
+                      ruko_robot_namespace::RobotRecongnitionParam, ruko_robot_namespace::RobotCameraCalib, ::TcpParam,
                       ::RobotTcpParam, ::RobotCollisionCurrent, ::RealTimeJointStatusCallback,
                       ::RealTimeRoadPointCallback, ::RealTimeEndSpeedCallback, ::RealTimeMovepStepNumNotifyCallback,
                       ::RobotEventCallback, ::RobotLogPrintCallback>());
@@ -212,6 +213,9 @@ TEST(PublicRecords, StatusAndDeviceRecordsKeepTheirLayout) {
       FIELD_AT(SeamTracking, currentPosError, 224),
       FIELD_AT(SeamTracking, paraChanged, 264),
       RECORD_SIZE(ForceSensorData, 48),
+      RECORD_SIZE(RobotRecongnitionParam, 258),
+      FIELD_AT(RobotRecongnitionParam, length, 1),
+      FIELD_AT(RobotRecongnitionParam, data, 2),
   });
 }
 
