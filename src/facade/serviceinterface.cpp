@@ -19,7 +19,8 @@ ServiceInterface::Impl::Impl()
       m_robotIoService(std::make_unique<RobotIoService>(m_robotBaseService.get())),
       m_robotMoveService(std::make_unique<RobotMoveService>(m_robotBaseService.get())),
       m_robotConveyorTrack(std::make_unique<RobotConveyorTrack>(m_robotBaseService.get())),
-      m_robotOtherService(std::make_unique<robotOtherService>(m_robotBaseService.get())) {
+      m_robotOtherService(std::make_unique<robotOtherService>(m_robotBaseService.get())),
+      m_tarvekServiceHandle(std::make_unique<TarvekServices>(m_robotBaseService.get())) {
   // Every slot exists before the first forwarding function can run.
   RobotControlServices& services = base();
   services.robotServiceRegisterRealTimeJointStatusCallbackService(&Impl::recvRealTimeJointStatusPushCallback, this);
@@ -33,9 +34,11 @@ ServiceInterface::Impl::~Impl() {
   // On a library thread inside one of this facade's callbacks: that callback's forwarding function must not
   // touch this object once the application returns.
   ruko::facade::CallbackScope::ownerDestroying(this);
-  // The other services send through the connection services; no library thread touches them.
+  // The peripheral, track, motion and I/O services send through the connection services; no library thread
+  // touches them.
   m_robotOtherService.reset();
   m_robotConveyorTrack.reset();
+  m_tarvekServiceHandle.reset();
   m_robotMoveService.reset();
   m_robotIoService.reset();
   // Before the slots, whatever the declaration order: destroying the connection services stops and joins

@@ -9,6 +9,7 @@
 #include "peripheral/robotconveyortrack.h"
 #include "peripheral/robototherservice.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "track/tarvekservices.h"
 #include "transport/robotcontrolservices.h"
 
 // Everything one facade owns. Only the library sees this type: the public class holds a pointer to it,
@@ -26,6 +27,7 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   RobotMoveService& move() { return *m_robotMoveService; }
   RobotConveyorTrack& conveyor() { return *m_robotConveyorTrack; }
   robotOtherService& other() { return *m_robotOtherService; }
+  TarvekServices& tarvek() { return *m_tarvekServiceHandle; }
 
   // Both login forms; the short one passes records of its own and drops them.
   int login(const char* host, int port, const char* userName, const char* password,
@@ -54,6 +56,9 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   // m_robotBaseService, so they are made after it and destroyed before it.
   std::unique_ptr<RobotConveyorTrack> m_robotConveyorTrack;
   std::unique_ptr<robotOtherService> m_robotOtherService;
+  // Track files: the limits read from the controller and the cached track; sends through m_robotBaseService,
+  // so it is made after it and destroyed before it.
+  std::unique_ptr<TarvekServices> m_tarvekServiceHandle;
 
   // The application's callbacks.
   ruko::facade::CallbackSlot<RealTimeJointStatusCallback> m_realTimeJointStatusCallback;

@@ -297,6 +297,13 @@ static_assert(exact<int (*)(const std::vector<wayPoint_S>&, const std::vector<wa
 static_assert(exact<int (*)(const std::vector<wayPoint_S>&, char, ToolInEndDesc&)>(&SI::robotServiceToolCalibration));
 static_assert(exact<int (*)(const Frame&, double*, double*, double*)>(&SI::robotServiceUserCoordinateCalibration));
 static_assert(exact<int (*)(const Frame&)>(&SI::robotServiceCheckUserCoordinate));
+// ---- Track files ---------------------------------------------------------------------------------------
+
+static_assert(std::is_same_v<SI::FlangeAndToolInfo, FlangeAndToolInfo>);
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<SI::FlangeAndToolInfo>&)>(
+    &SI::HandlePosesFromFile));
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<wayPoint_S>&)>(
+    &SI::HandlePosesFromFile));
 
 }  // namespace
 
