@@ -92,6 +92,8 @@ class PeripheralOnSimulator : public ::testing::Test {
 // ---- Conveyor tracking -------------------------------------------------------------------------------------
 
 TEST_F(PeripheralOnSimulator, EverySettingArrivesAsSent) {
+  // The facade's construction logs its failed read of the MoveP joint range (nothing was connected yet).
+  const int errorsBefore = log.count("", LL_ERROR);
   const ToolInEndDesc camera = pose(0.4, -0.2, 1.1, 0.0, 1.0, 0.0, 0.0);
   const ToolInEndDesc tool = pose(0.0, 0.0, 0.12, 0.7071067811865476, 0.0, 0.0, 0.7071067811865476);
   struct Case {
@@ -134,7 +136,7 @@ TEST_F(PeripheralOnSimulator, EverySettingArrivesAsSent) {
     ASSERT_EQ(c.call(), ErrnoSucc);
     c.check(sim->conveyor());
   }
-  EXPECT_EQ(log.count("", LL_ERROR), 0);
+  EXPECT_EQ(log.count("", LL_ERROR), errorsBefore);
 }
 
 TEST_F(PeripheralOnSimulator, ObjectsQueueInOrderWithTheirTimestampBits) {
