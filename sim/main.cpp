@@ -32,6 +32,9 @@ const char kUsage[] =
     "  --joints J1,...,J6   initial joint angles in radians (default all 0)\n"
     "  --power-off          the arm starts unpowered (start-up powers it)\n"
     "  --no-arm             report no real arm attached (type 37)\n"
+    "  --joint-range-enabled\n"
+    "                       report the joint range of motion (119) as enabled, so that a login\n"
+    "                       installs it for inverse kinematics\n"
     "Fault injection (TYPE is a command type; each flag may be repeated):\n"
     "  --delay TYPE=MS      answer TYPE this many milliseconds late\n"
     "  --no-reply TYPE      never answer TYPE\n"
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
       std::printf(kUsage, ruko::sim::Simulator::modelList().c_str());
       return 0;
     }
-    const bool takesValue = flag != "--power-off" && flag != "--no-arm";
+    const bool takesValue = flag != "--power-off" && flag != "--no-arm" && flag != "--joint-range-enabled";
     if (takesValue && i + 1 >= argc) return usageError(flag + " needs a value");
     const std::string value = takesValue ? argv[++i] : "";
     int type = 0;
@@ -131,6 +134,8 @@ int main(int argc, char** argv) {
       options.powerOn = false;
     } else if (flag == "--no-arm") {
       options.armAttached = false;
+    } else if (flag == "--joint-range-enabled") {
+      options.jointRangeEnabled = true;
     } else if (flag == "--delay") {
       if (!typeAndValue(value, &type, &number) || number < 0) return usageError("bad --delay " + value);
       options.faults[type].delay = std::chrono::milliseconds(number);

@@ -1,6 +1,7 @@
 #include "sim_state.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "robotParameters.pb.h"
 #include "robotcommon.pb.h"
@@ -51,6 +52,20 @@ int versionCodeOf(const std::string& text) {
     code = code * 1000 + value;
   }
   return code;
+}
+
+std::array<double, 6> forceSensorLoad(Clock::time_point now) {
+  // A tool of 1.2 kg hanging from the flange, with a slow sway and a little vibration on every axis.
+  const double t = std::chrono::duration<double>(now.time_since_epoch()).count();
+  return {{0.30 * std::sin(1.3 * t), 0.20 * std::cos(0.9 * t), -11.77 + 0.15 * std::sin(2.1 * t),
+           0.020 * std::sin(0.7 * t), 0.015 * std::cos(1.1 * t), 0.005 * std::sin(1.7 * t)}};
+}
+
+std::array<double, 6> forceSensorReading(const SimState& state, Clock::time_point now) {
+  const std::array<double, 6> load = forceSensorLoad(now);
+  std::array<double, 6> reading{};
+  for (size_t i = 0; i < reading.size(); ++i) reading[i] = load[i] - state.forceSensorZero[i];
+  return reading;
 }
 
 namespace {
@@ -174,7 +189,6 @@ void initialiseSettings(SimState& state) {
   std::vector<double> movep(6, -3.036872898470133);
   movep.insert(movep.end(), 6, 3.036872898470133);
   state.doubleLists[149] = movep;
-  state.doubleLists[128] = std::vector<double>(6, 0.0);
   state.intLists[104] = {0};
 
   for (auto& joint : state.jointCommon) {

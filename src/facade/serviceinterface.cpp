@@ -17,7 +17,8 @@ const char* ruko_sdk_version() { return RUKO_SDK_VERSION_STRING; }
 ServiceInterface::Impl::Impl()
     : m_robotBaseService(std::make_unique<RobotControlServices>()),
       m_robotIoService(std::make_unique<RobotIoService>(m_robotBaseService.get())),
-      m_robotMoveService(std::make_unique<RobotMoveService>(m_robotBaseService.get())) {
+      m_robotMoveService(std::make_unique<RobotMoveService>(m_robotBaseService.get())),
+      m_forceControlService(std::make_unique<ForceControl>(m_robotBaseService.get())) {
   // Every slot exists before the first forwarding function can run.
   RobotControlServices& services = base();
   services.robotServiceRegisterRealTimeJointStatusCallbackService(&Impl::recvRealTimeJointStatusPushCallback, this);
@@ -32,6 +33,7 @@ ServiceInterface::Impl::~Impl() {
   // touch this object once the application returns.
   ruko::facade::CallbackScope::ownerDestroying(this);
   // The motion and I/O services send through the connection services; no library thread touches them.
+  m_forceControlService.reset();
   m_robotMoveService.reset();
   m_robotIoService.reset();
   // Before the slots, whatever the declaration order: destroying the connection services stops and joins
@@ -60,8 +62,6 @@ int ServiceInterface::robotServiceRegisterLogPrintCallback(RobotLogPrintCallback
 std::string ServiceInterface::getErrDescByCode(RobotErrorCode code) { return ErrorInfoService::getErrDescByCode(code); }
 
 // ---- Login and connection -------------------------------------------------------------------------------
-
-int ServiceInterface::Impl::afterLogin(bool /*longForm*/) { return ErrnoSucc; }
 
 int ServiceInterface::Impl::login(const char* host, int port, const char* userName, const char* password,
                                   RobotType& robotType, RobotDhPara& robotDhPara, bool longForm) {

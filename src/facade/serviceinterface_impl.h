@@ -6,6 +6,7 @@
 #include "facade/callback_slot.h"
 #include "io/robotioservice.h"
 #include "motion/robotmoveservice.h"
+#include "peripheral/forcecontrol.h"
 #include "ruko_sdk/serviceinterface.h"
 #include "transport/robotcontrolservices.h"
 
@@ -22,6 +23,7 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   RobotControlServices& base() { return *m_robotBaseService; }
   RobotIoService& io() { return *m_robotIoService; }
   RobotMoveService& move() { return *m_robotMoveService; }
+  ForceControl& force() { return *m_forceControlService; }
 
   // Both login forms; the short one passes records of its own and drops them.
   int login(const char* host, int port, const char* userName, const char* password,
@@ -46,6 +48,8 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   // The global move profile and the moves; sends through m_robotBaseService, so it is made after it and
   // destroyed before it.
   std::unique_ptr<RobotMoveService> m_robotMoveService;
+  // The force-controlled plan; sends through m_robotBaseService, so it is made after it and destroyed before it.
+  std::unique_ptr<ForceControl> m_forceControlService;
 
   // The application's callbacks.
   ruko::facade::CallbackSlot<RealTimeJointStatusCallback> m_realTimeJointStatusCallback;
