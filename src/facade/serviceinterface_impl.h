@@ -8,6 +8,7 @@
 #include "motion/robotmoveservice.h"
 #include "peripheral/forcecontrol.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "track/tarvekservices.h"
 #include "transport/robotcontrolservices.h"
 
 // Everything one facade owns. Only the library sees this type: the public class holds a pointer to it,
@@ -24,6 +25,7 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   RobotIoService& io() { return *m_robotIoService; }
   RobotMoveService& move() { return *m_robotMoveService; }
   ForceControl& force() { return *m_forceControlService; }
+  TarvekServices& tarvek() { return *m_tarvekServiceHandle; }
 
   // Both login forms; the short one passes records of its own and drops them.
   int login(const char* host, int port, const char* userName, const char* password,
@@ -50,6 +52,9 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   std::unique_ptr<RobotMoveService> m_robotMoveService;
   // The force-controlled plan; sends through m_robotBaseService, so it is made after it and destroyed before it.
   std::unique_ptr<ForceControl> m_forceControlService;
+  // Track files: the limits read from the controller and the cached track; sends through m_robotBaseService,
+  // so it is made after it and destroyed before it.
+  std::unique_ptr<TarvekServices> m_tarvekServiceHandle;
 
   // The application's callbacks.
   ruko::facade::CallbackSlot<RealTimeJointStatusCallback> m_realTimeJointStatusCallback;

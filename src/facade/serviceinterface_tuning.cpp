@@ -17,7 +17,9 @@ namespace rrn = ruko_robot_namespace;
 
 int ServiceInterface::Impl::afterLogin(bool longForm) {
   if (longForm) {
-    // The long form reads the MoveP joint range into the track-file service here; its result is not used.
+    // The MoveP joint range for the track-file service; the track checks fall back to their own range when
+    // it cannot be read, so its result is not the login's.
+    tarvek().safeLimitParamInit();
   }
   rrn::JointRangeOfMotion range{};  // disabled: a failed read leaves it so
   const int result = move().getJointRangeOfMotion(range);

@@ -308,6 +308,34 @@ TEST_F(LoginJointRange, ADisabledOrUnreadableRangeLeavesInverseKinematicsAlone) 
   }
 }
 
+TEST_F(LoginJointRange, OnlyTheLongFormReadsTheMovePRangeFirstAndItsFailureIsNotTheLogins) {
+  struct Case {
+    bool longForm;
+    int movePError;  // the controller's result code for the MoveP range query
+    int movePQueries;
+  } cases[] = {{false, 0, 0}, {true, 0, 1}, {true, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.longForm ? "long" : "short") + " form, MoveP query code " +
+                 std::to_string(c.movePError));
+    ruko::sim::Options options;
+    if (c.movePError != 0) options.faults[149].errorCode = c.movePError;
+    const auto sim = start(options);
+    ServiceInterface robot;
+    RobotType type{};
+    RobotDhPara dh{};
+    const int result = c.longForm ? robot.robotServiceLogin("127.0.0.1", sim->port(), "u", "p", type, dh)
+                                  : robot.robotServiceLogin("127.0.0.1", sim->port(), "u", "p");
+    EXPECT_EQ(result, ErrnoSucc);
+    const std::vector<int> sent = sim->requests();
+    int movePQueries = 0;
+    for (int t : sent) movePQueries += t == 149 ? 1 : 0;
+    EXPECT_EQ(movePQueries, c.movePQueries);
+    // The joint range is the login's last request.
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), 119);
+  }
+}
+
 TEST_F(LoginJointRange, ARefusedLoginAsksForNoRangeAndLogsNeitherLine) {
   ruko::sim::Options options;
   options.user = "admin";

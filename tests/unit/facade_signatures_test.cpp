@@ -277,6 +277,14 @@ static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceSetForceControlDamp))
 static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceSetForceControlMass));
 static_assert(exact<int (SI::*)()>(&SI::robotServiceForceControlCalibrationZero));
 
+// ---- Track files ---------------------------------------------------------------------------------------
+
+static_assert(std::is_same_v<SI::FlangeAndToolInfo, FlangeAndToolInfo>);
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<SI::FlangeAndToolInfo>&)>(
+    &SI::HandlePosesFromFile));
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<wayPoint_S>&)>(
+    &SI::HandlePosesFromFile));
+
 }  // namespace
 
 // ---- Reduced mode ------------------------------------------------------------------------------------
