@@ -375,16 +375,37 @@ TEST_F(LoginJointRange, ThePhysicalLimitBecomesTheRangeOnlyWhenNoneIsInForce) {
 
 // ---- Against the scripted fake: replies and inputs the simulator never produces -------------------------------
 
+// A short-form login of version 4.10.1 without an arm, whose joint range query answers `range`.
+void scriptLogin(ruko::test::FakeController& fake, const std::vector<double>& range) {
+  const double dh[6] = {0.408, 0.376, 0.0985, 0.1215, 0.1025, 0.094};
+  fake.on(0).reply(ruko::test::dhParamBody(ROBOT_M03, dh));
+  fake.on(124).reply(ruko::test::textBody("4.10.1"));
+  fake.on(37).reply(ruko::test::boolBody(false));
+  fake.on(87).reply(ruko::test::boolBody(false));
+  fake.on(125).reply(ruko::test::boolBody(false));
+  fake.on(119).reply(ruko::test::doubleListBody(range));
+}
+
+TEST_F(LoginJointRange, AnEnabledRangeTheKinematicsRefusesIsReportedInvalid) {
+  // Enabled, but joint 4's minimum is above its maximum.
+  std::vector<double> range{1.0};
+  for (int i = 0; i < 6; ++i) {
+    range.push_back(i == 3 ? 1.0 : -1.0);
+    range.push_back(i == 3 ? -1.0 : 1.0);
+  }
+  ruko::test::FakeController fake;
+  scriptLogin(fake, range);
+  ServiceInterface robot;
+  EXPECT_EQ(robot.robotServiceLogin("127.0.0.1", fake.port(), "user", "pass"), ErrnoSucc);
+  EXPECT_FALSE(IkfuncCheckJointRangeOfMotion());
+  EXPECT_EQ(log.count(kInvalidLine, LL_INFO), 1);
+  EXPECT_FALSE(log.contains(kInstalledLine));
+}
+
 class TuningOnFake : public ::testing::Test {
  protected:
   void SetUp() override {
-    const double dh[6] = {0.408, 0.376, 0.0985, 0.1215, 0.1025, 0.094};
-    fake.on(0).reply(ruko::test::dhParamBody(ROBOT_M03, dh));
-    fake.on(124).reply(ruko::test::textBody("4.10.1"));
-    fake.on(37).reply(ruko::test::boolBody(false));
-    fake.on(87).reply(ruko::test::boolBody(false));
-    fake.on(125).reply(ruko::test::boolBody(false));
-    fake.on(119).reply(ruko::test::doubleListBody(std::vector<double>(13, 0.0)));
+    scriptLogin(fake, std::vector<double>(13, 0.0));
     ASSERT_EQ(robot.robotServiceLogin("127.0.0.1", fake.port(), "user", "pass"), ErrnoSucc);
   }
 
