@@ -34,6 +34,9 @@ const char kUsage[] =
     "                       MoveP joint range reported for type 149, radians (default +-3.0369)\n"
     "  --power-off          the arm starts unpowered (start-up powers it)\n"
     "  --no-arm             report no real arm attached (type 37)\n"
+    "  --joint-range-enabled\n"
+    "                       report the joint range of motion (119) as enabled, so that a login\n"
+    "                       installs it for inverse kinematics\n"
     "Fault injection (TYPE is a command type; each flag may be repeated):\n"
     "  --delay TYPE=MS      answer TYPE this many milliseconds late\n"
     "  --no-reply TYPE      never answer TYPE\n"
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
       std::printf(kUsage, ruko::sim::Simulator::modelList().c_str());
       return 0;
     }
-    const bool takesValue = flag != "--power-off" && flag != "--no-arm";
+    const bool takesValue = flag != "--power-off" && flag != "--no-arm" && flag != "--joint-range-enabled";
     if (takesValue && i + 1 >= argc) return usageError(flag + " needs a value");
     const std::string value = takesValue ? argv[++i] : "";
     int type = 0;
@@ -139,6 +142,8 @@ int main(int argc, char** argv) {
       options.powerOn = false;
     } else if (flag == "--no-arm") {
       options.armAttached = false;
+    } else if (flag == "--joint-range-enabled") {
+      options.jointRangeEnabled = true;
     } else if (flag == "--delay") {
       if (!typeAndValue(value, &type, &number) || number < 0) return usageError("bad --delay " + value);
       options.faults[type].delay = std::chrono::milliseconds(number);

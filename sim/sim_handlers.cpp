@@ -1,7 +1,6 @@
 #include "sim_handlers.h"
 
 #include <algorithm>
-#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -48,6 +47,7 @@ struct Ctx {
   HandlerHost& host;
   SimState& s;
   const FakePacket& request;
+  int type;  // the request's meaning: its type, or the current number of a type the version renumbers
   int code;  // the result code the reply carries
   Clock::time_point now;
   HandlerResult result;
@@ -760,7 +760,7 @@ const std::map<int, std::pair<int, int>>& doubleListSetters() {
 std::string setDoubleList(Ctx& c) {
   comm::ProtoCommunicationDoubleVector request;
   if (!c.parse(request)) return common(c);
-  const auto& entry = doubleListSetters().at(c.request.type);
+  const auto& entry = doubleListSetters().at(c.type);
   if (request.value_size() != entry.second) {
     c.malformed = true;
     return common(c);
@@ -771,7 +771,7 @@ std::string setDoubleList(Ctx& c) {
 
 std::string getDoubleList(Ctx& c) {
   comm::ProtoCommunicationDoubleVectorResponse reply;
-  const std::vector<double>& values = c.s.doubleLists[c.request.type];
+  const std::vector<double>& values = c.s.doubleLists[c.type];
   reply.set_num(static_cast<int>(values.size()));
   for (double value : values) reply.add_value(value);
   setError(reply.mutable_errorinfo(), c.code);
@@ -971,16 +971,101 @@ std::string correctedWaypoint(Ctx& c) {
 }
 
 std::string forceSensorData(Ctx& c) {
+  const std::array<double, 6> reading = forceSensorReading(c.s, c.now);
   common::ProtoForceSensorDataResponse reply;
   common::ProtoForceSensorData* data = reply.mutable_forcesensordata();
-  data->set_data1(0);
-  data->set_data2(0);
-  data->set_data3(0);
-  data->set_data4(0);
-  data->set_data5(0);
-  data->set_data6(0);
+  data->set_data1(reading[0]);
+  data->set_data2(reading[1]);
+  data->set_data3(reading[2]);
+  data->set_data4(reading[3]);
+  data->set_data5(reading[4]);
+  data->set_data6(reading[5]);
   setError(reply.add_errorinfo(), c.code);
   return serialise(reply);
+}
+
+// The same reading as a list of six doubles (128).
+std::string realtimeForceData(Ctx& c) {
+  const std::array<double, 6> reading = forceSensorReading(c.s, c.now);
+  comm::ProtoCommunicationDoubleVectorResponse reply;
+  reply.set_num(static_cast<int>(reading.size()));
+  for (double value : reading) reply.add_value(value);
+  setError(reply.mutable_errorinfo(), c.code);
+  return serialise(reply);
+}
+
+std::string zeroForceSensor(Ctx& c) {
+  if (c.ok()) c.s.forceSensorZero = forceSensorLoad(c.now);
+  return common(c);
+}
+
+// ---- Motion tuning and force control ----------------------------------------------------------------------------
+
+// A double list of exactly `count` values, or nothing (malformed).
+bool requestDoubles(Ctx& c, int count, std::vector<double>* values) {
+  comm::ProtoCommunicationDoubleVector request;
+  if (!c.parse(request)) return false;
+  if (request.value_size() != count) {
+    c.malformed = true;
+    return false;
+  }
+  values->assign(request.value().begin(), request.value().end());
+  return true;
+}
+
+// An int list [1 or 0] that switches one of the arm's modes.
+std::string switchMode(Ctx& c, bool ArmState::*mode) {
+  comm::ProtoCommunicationIntVector request;
+  if (!c.parse(request)) return common(c);
+  if (request.value_size() != 1) {
+    c.malformed = true;
+    return common(c);
+  }
+  if (c.ok()) c.s.arm.*mode = request.value(0) != 0;
+  return common(c);
+}
+
+std::string regulateSpeedMode(Ctx& c) { return switchMode(c, &ArmState::regulateSpeedMode); }
+std::string forceControlMode(Ctx& c) { return switchMode(c, &ArmState::forceControlMode); }
+std::string forceControlPlan(Ctx& c) { return switchMode(c, &ArmState::forceControlPlan); }
+
+std::string setWeave(Ctx& c) {
+  std::vector<double> values;
+  if (!requestDoubles(c, 6, &values)) return common(c);
+  if (c.ok()) std::copy(values.begin(), values.end(), c.s.arm.weave.begin());
+  return common(c);
+}
+
+// The attribute (1 deviation, 2 limits, 3 stiffness, 4 damping, 5 mass), then its six values.
+std::string setForceControlAttributes(Ctx& c) {
+  std::vector<double> values;
+  if (!requestDoubles(c, 7, &values)) return common(c);
+  const double attribute = values[0];
+  if (!(attribute >= 1.0 && attribute <= 5.0) || attribute != std::floor(attribute)) c.code = kRefused;
+  if (c.ok()) {
+    std::copy(values.begin() + 1, values.end(), c.s.arm.forceControlAttributes[static_cast<size_t>(attribute) - 1].begin());
+  }
+  return common(c);
+}
+
+// Below 4.10.1 the controller reads 138 to 142 as the force-control-mode requests that later moved to 144 to
+// 148, and knows nothing of 144 to 150. A body that can only be the older request of the same number (the
+// joints-parameter read without a body, the joint position recovery without doubles, the regulate-speed
+// configuration of 14 values) keeps that meaning.
+int meaningOf(const SimState& s, const FakePacket& request) {
+  constexpr int kRenumberedFrom = 4010001;
+  const int type = request.type;
+  if (s.versionCode >= kRenumberedFrom) return type;
+  if (type >= 144 && type <= 150) return -1;
+  if (type < 138 || type > 142) return type;
+  comm::ProtoCommunicationDoubleVector doubles;
+  const bool parsed = doubles.ParsePartialFromArray(request.body.data(), static_cast<int>(request.body.size()));
+  switch (type) {
+    case 138: return request.body.empty() ? 138 : 144;
+    case 140: return parsed && doubles.value_size() > 0 ? 146 : 140;
+    case 142: return parsed && doubles.value_size() == 14 ? 142 : 148;
+    default: return type + 6;
+  }
 }
 
 std::string calibToolAndSensor(Ctx& c) {
@@ -1365,7 +1450,7 @@ const std::map<int, Handler>& handlers() {
       {107, setConveyorValue<&ConveyorState::maxAcc>},
       {108, setConveyorValue<&ConveyorState::systemDelay>},
       {109, setConveyorPose<&ConveyorState::tool>},
-      {110, accept<DoubleList>},
+      {110, setWeave},
       {111, setDoubleList},
       {112, setRecognition},
       {113, getRecognition},
@@ -1383,11 +1468,11 @@ const std::map<int, Handler>& handlers() {
       {125, joint1Flag},
       {126, acceptEmpty},
       {127, acceptEmpty},
-      {128, getDoubleList},
+      {128, realtimeForceData},
       {129, calibToolAndSensor},
-      {130, accept<IntList>},
-      {131, accept<DoubleList>},
-      {132, acceptEmpty},
+      {130, forceControlPlan},
+      {131, setForceControlAttributes},
+      {132, zeroForceSensor},
       {135, setBaseParameter},
       {136, getBaseParameter},
       {137, setJointsParameter},
@@ -1396,8 +1481,8 @@ const std::map<int, Handler>& handlers() {
       {140, accept<IntList>},
       {141, getDoubleList},
       {142, setDoubleList},
-      {143, accept<IntList>},
-      {144, accept<IntList>},
+      {143, regulateSpeedMode},
+      {144, forceControlMode},
       {145, getDoubleList},
       {146, setDoubleList},
       {147, getDoubleList},
@@ -1413,13 +1498,14 @@ const std::map<int, Handler>& handlers() {
 }  // namespace
 
 HandlerResult handleRequest(HandlerHost& host, SimState& state, const FakePacket& request, int errorCode) {
-  const auto found = handlers().find(request.type);
+  const int type = meaningOf(state, request);
+  const auto found = handlers().find(type);
   if (found == handlers().end()) {
     HandlerResult unknown;
     unknown.body = commonResultBody(kRefused, "unknown command type");
     return unknown;
   }
-  Ctx c{host, state, request, errorCode, request.at, HandlerResult(), false};
+  Ctx c{host, state, request, type, errorCode, request.at, HandlerResult(), false};
   c.result.body = found->second(c);
   if (c.malformed) {
     HandlerResult refused;

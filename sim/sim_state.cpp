@@ -89,6 +89,20 @@ int versionCodeOf(const std::string& text) {
   return code;
 }
 
+std::array<double, 6> forceSensorLoad(Clock::time_point now) {
+  // A tool of 1.2 kg hanging from the flange, with a slow sway and a little vibration on every axis.
+  const double t = std::chrono::duration<double>(now.time_since_epoch()).count();
+  return {{0.30 * std::sin(1.3 * t), 0.20 * std::cos(0.9 * t), -11.77 + 0.15 * std::sin(2.1 * t),
+           0.020 * std::sin(0.7 * t), 0.015 * std::cos(1.1 * t), 0.005 * std::sin(1.7 * t)}};
+}
+
+std::array<double, 6> forceSensorReading(const SimState& state, Clock::time_point now) {
+  const std::array<double, 6> load = forceSensorLoad(now);
+  std::array<double, 6> reading{};
+  for (size_t i = 0; i < reading.size(); ++i) reading[i] = load[i] - state.forceSensorZero[i];
+  return reading;
+}
+
 namespace {
 
 template <typename List, typename Value>
@@ -208,7 +222,6 @@ void initialiseSettings(SimState& state) {
   state.doubleLists[145] = std::vector<double>(18, 1.0);
   state.doubleLists[147] = {10.0, 0.05};
   // 149, the MoveP joint range, comes from Options::movePJointRange.
-  state.doubleLists[128] = std::vector<double>(6, 0.0);
 
   for (auto& joint : state.jointCommon) {
     joint.fill(0);

@@ -40,6 +40,7 @@ struct SimState {
   std::map<int, std::vector<double>> doubleLists;  // by the get type that reports them
   std::map<int, std::vector<int>> recognition;     // block type -> bytes
   std::array<std::array<int32_t, 25>, 6> jointCommon{};
+  std::array<double, 6> forceSensorZero{};  // the load the force sensor was zeroed at (132)
   std::vector<int> dynIdentify;
 
   IoState io;
@@ -74,6 +75,11 @@ int32_t conveyorEncoderValue(double counts);
 // A version text as the library reads it: first digit run of each of the first three parts; 0 when the
 // text has fewer than three parts or a part without digits.
 int versionCodeOf(const std::string& text);
+
+// The load on the tool's force sensor now: three forces (N), three torques (Nm).
+std::array<double, 6> forceSensorLoad(Clock::time_point now);
+// What the sensor reports: the load less the load it was zeroed at.
+std::array<double, 6> forceSensorReading(const SimState& state, Clock::time_point now);
 
 // The settings an arm has before anything is set, in the forms the version calls for.
 void initialiseSettings(SimState& state);

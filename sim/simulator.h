@@ -19,7 +19,10 @@
 // What it answers: every request gets exactly one reply of its own type, with the reply message of the
 // catalogue and the result code in it; events that complete a request (handshake, start-up, shut-down,
 // power, brake, motion control, moves) are sent after that reply, never before it, unless a Fault asks for
-// exactly that. Settings are kept and reported back by the matching get. An unknown type, a request before
+// exactly that. Settings are kept and reported back by the matching get. Types 138 to 142 take their meaning
+// from the version: below 4.10.1 they are the force-control-mode requests (numbered 144 to 148 from 4.10.1 on,
+// and unknown before), except where the body can only be the older request of the same number (an empty 138,
+// a 140 without doubles, a 142 of 14 values). An unknown type, a request before
 // login (other than login and heartbeat) or a body that does not parse gets the common result with a
 // non-zero code (2, 3 and 1 respectively).
 //
@@ -81,6 +84,8 @@ struct Options {
   bool powerOn = true;  // the arm's power at start; start-up switches it on, shut-down off
   std::chrono::milliseconds lifecycleStep{100};  // between the reply and each completion event (scaled)
   std::chrono::milliseconds moveTime{500};       // duration of a move (scaled)
+  // The joint range of motion (119) is reported enabled, so that a login installs it for inverse kinematics.
+  bool jointRangeEnabled = false;
   std::map<int, Fault> faults;                   // by request type
   std::vector<TimedEvent> loginEvents;
 };
@@ -101,6 +106,13 @@ struct ArmState {
   bool joint1Rot360 = false;
   bool moving = false;
   std::array<double, 6> joints{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}};
+
+  // Motion tuning and force control as last set (the protocol reads none of these back).
+  std::array<double, 6> weave{};   // 110: enable, type, step, amplitude, hold distance, angle
+  bool regulateSpeedMode = false;  // 143
+  bool forceControlMode = false;   // 138 below version 4.10.1, 144 from it on
+  bool forceControlPlan = false;   // 130
+  std::array<std::array<double, 6>, 5> forceControlAttributes{};  // 131: deviation, limits, stiffness, damping, mass
 };
 
 // The interface board's and the tool's inputs and outputs, shared by every connection like the arm. Each

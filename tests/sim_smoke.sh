@@ -6,7 +6,7 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
 help=$("$sim" --help) || { echo "--help failed"; exit 1; }
-for flag in --host --port --model --version --user --password --push-hz --time-scale --joints \
+for flag in --host --port --model --version --user --password --push-hz --time-scale --joints --joint-range-enabled \
             --delay --no-reply --error --event-first --event --help; do
   echo "$help" | grep -q -- "$flag" || { echo "--help does not list $flag"; exit 1; }
 done

@@ -538,6 +538,68 @@ class RUKO_SDK_API ServiceInterface {
 
   // ==== End of motion ==============================================================================
 
+  // ---- Motion tuning -----------------------------------------------------------------------------
+  // Settings the controller keeps and applies to later motion. Setters send their record as a value list and
+  // return the controller's verdict; values that are not finite give ErrCode_ParamError with nothing sent (no
+  // other range check is made here). Getters change their output only when they return 0.
+
+  /** The software joint range (radians); all six bounds are sent even when `enable` is false. */
+  int robotServiceSetJointRangeOfMotion(const ruko_robot_namespace::JointRangeOfMotion& rangeOfMotion);
+  /**
+   * The software joint range. A reply shorter than the 13 values of the record gives
+   * ErrCode_ResolveResponseFailed. Also read by every login, which installs an enabled range for inverse
+   * kinematics.
+   */
+  int robotServiceGetJointRangeOfMotion(ruko_robot_namespace::JointRangeOfMotion& rangeOfMotion);
+  /**
+   * The physical joint position limits (same form as the joint range). When inverse kinematics has no joint
+   * range in force yet, these limits become its range (process-wide, like the login's).
+   */
+  int robotServiceGetJointPositionLimit(ruko_robot_namespace::JointRangeOfMotion& rangeOfMotion);
+  int robotServiceSetWeaveMoveParameters(const ruko_robot_namespace::WeaveMove& weaveMove);
+  int robotServiceSetRegulateSpeedModeParam(const ruko_robot_namespace::RegulateSpeedModeParamConfig_t& param);
+  /** A reply that does not hold exactly 14 values returns 0 and leaves `param` as it was. */
+  int robotServiceGetRegulateSpeedModeParam(ruko_robot_namespace::RegulateSpeedModeParamConfig_t& param);
+  int robotServiceEnableRegulateSpeedMode(bool enable);
+
+  // The force-control (admittance) mode takes its command numbers from the controller's version (read at
+  // login): 138 to 142 below 4.10.1, 144 to 148 from 4.10.1 on. An older controller gives 141 and 142 both
+  // meanings, so there the regulate-speed calls above may reach the explore-force setting.
+
+  int robotServicEnableForceControlModeService(bool enable);
+  /** A reply that does not hold exactly 18 values returns 0 and leaves `param` as it was. */
+  int robotServiceGetForceControlModeAdmittancePatam(ruko_robot_namespace::AdmittancePatam_t& param);
+  int robotServiceSetForceControlModeAdmittancePatam(const ruko_robot_namespace::AdmittancePatam_t& param);
+  /** A reply that does not hold exactly 2 values gives ErrCode_ResolveResponseFailed. */
+  int robotServiceGetForceControlModeExploreForceParam(double& forceLimit, double& distLimit);
+  int robotServiceSetForceControlModeExploreForceParam(double forceLimit, double distLimit);
+  /**
+   * Six real-time force values into `forceData` (a null pointer gives ErrCode_ParamError, nothing sent); a reply
+   * that does not hold exactly 6 gives ErrCode_ResolveResponseFailed.
+   */
+  int robotServiceGetRealtimeForceData(double* forceData);
+
+  // ---- Force sensor and force control ------------------------------------------------------------
+
+  /** The tool force sensor's reading (three forces, three torques). */
+  int robotServerGetToolForceSensorData(ruko_robot_namespace::ForceSensorData& data);
+  /**
+   * Switches the force-controlled plan on or off. Blocks the calling thread for 1 s before the request is
+   * sent (no library lock held meanwhile).
+   */
+  int robotServiceEnableForceControlPlan(bool enableFlag);
+  /**
+   * The plan's attribute sets, each six values (three forces, then three torques) read from `data`. A null
+   * pointer or a value that is not finite gives ErrCode_ParamError with nothing sent.
+   */
+  int robotServiceSetForceDeviation(double* data);
+  int robotServiceSetForceMaxValue(double* data);
+  int robotServiceSetForceControlStiffness(double* data);
+  int robotServiceSetForceControlDamp(double* data);
+  int robotServiceSetForceControlMass(double* data);
+  /** Zeroes the force sensor at its present load. */
+  int robotServiceForceControlCalibrationZero();
+
   // ==== Track files ================================================================================
   // A track is a file of tool poses, one per line, turned into flange waypoints by inverse kinematics, each
   // point solved from the joint angles of the one before (the first from referPointJointAngle, six radians).

@@ -20,6 +20,7 @@ ServiceInterface::Impl::Impl()
       m_robotMoveService(std::make_unique<RobotMoveService>(m_robotBaseService.get())),
       m_robotConveyorTrack(std::make_unique<RobotConveyorTrack>(m_robotBaseService.get())),
       m_robotOtherService(std::make_unique<robotOtherService>(m_robotBaseService.get())),
+      m_forceControlService(std::make_unique<ForceControl>(m_robotBaseService.get())),
       m_tarvekServiceHandle(std::make_unique<TarvekServices>(m_robotBaseService.get())) {
   // Every slot exists before the first forwarding function can run.
   RobotControlServices& services = base();
@@ -34,11 +35,12 @@ ServiceInterface::Impl::~Impl() {
   // On a library thread inside one of this facade's callbacks: that callback's forwarding function must not
   // touch this object once the application returns.
   ruko::facade::CallbackScope::ownerDestroying(this);
-  // The peripheral, track, motion and I/O services send through the connection services; no library thread
-  // touches them.
+  // The peripheral, track, force-control, motion and I/O services send through the connection services; no
+  // library thread touches them.
   m_robotOtherService.reset();
   m_robotConveyorTrack.reset();
   m_tarvekServiceHandle.reset();
+  m_forceControlService.reset();
   m_robotMoveService.reset();
   m_robotIoService.reset();
   // Before the slots, whatever the declaration order: destroying the connection services stops and joins
@@ -67,8 +69,6 @@ int ServiceInterface::robotServiceRegisterLogPrintCallback(RobotLogPrintCallback
 std::string ServiceInterface::getErrDescByCode(RobotErrorCode code) { return ErrorInfoService::getErrDescByCode(code); }
 
 // ---- Login and connection -------------------------------------------------------------------------------
-
-int ServiceInterface::Impl::afterLogin(bool /*longForm*/) { return ErrnoSucc; }
 
 int ServiceInterface::Impl::login(const char* host, int port, const char* userName, const char* password,
                                   RobotType& robotType, RobotDhPara& robotDhPara, bool longForm) {

@@ -8,6 +8,7 @@
 #include "motion/robotmoveservice.h"
 #include "peripheral/robotconveyortrack.h"
 #include "peripheral/robototherservice.h"
+#include "peripheral/forcecontrol.h"
 #include "ruko_sdk/serviceinterface.h"
 #include "track/tarvekservices.h"
 #include "transport/robotcontrolservices.h"
@@ -27,6 +28,7 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   RobotMoveService& move() { return *m_robotMoveService; }
   RobotConveyorTrack& conveyor() { return *m_robotConveyorTrack; }
   robotOtherService& other() { return *m_robotOtherService; }
+  ForceControl& force() { return *m_forceControlService; }
   TarvekServices& tarvek() { return *m_tarvekServiceHandle; }
 
   // Both login forms; the short one passes records of its own and drops them.
@@ -56,6 +58,8 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   // m_robotBaseService, so they are made after it and destroyed before it.
   std::unique_ptr<RobotConveyorTrack> m_robotConveyorTrack;
   std::unique_ptr<robotOtherService> m_robotOtherService;
+  // The force-controlled plan; sends through m_robotBaseService, so it is made after it and destroyed before it.
+  std::unique_ptr<ForceControl> m_forceControlService;
   // Track files: the limits read from the controller and the cached track; sends through m_robotBaseService,
   // so it is made after it and destroyed before it.
   std::unique_ptr<TarvekServices> m_tarvekServiceHandle;

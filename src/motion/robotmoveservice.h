@@ -213,6 +213,37 @@ class RobotMoveService {
   static int robotGetRotateAxisUserToBase(const ruko_robot_namespace::Ori& oriOnUserCoord,
                                           const double* rotateAxisOnUserCoord, double* rotateAxisOnBaseCoord);
 
+  // ---- Motion tuning (robotmoveservice_tuning.cpp) -------------------------------------------------------
+  // Each setting travels as a flat value list whose order is the wire contract. Setters refuse values that
+  // are not finite with ErrCode_ParamError and send nothing; otherwise the controller's verdict is returned.
+  // Getters leave the output untouched unless they return 0, and some not even then (see below).
+
+  // 111: enable (1.0/0.0), then (min, max) per joint; the bounds are sent whatever `enable` says.
+  int setJointRangeOfMotion(const ruko_robot_namespace::JointRangeOfMotion& range);
+  // 119 and 1000: a reply of fewer than 13 values gives ErrCode_ResolveResponseFailed; values past the 13th
+  // are ignored. The position limit also becomes the joint range of inverse kinematics when none is in force.
+  int getJointRangeOfMotion(ruko_robot_namespace::JointRangeOfMotion& range);
+  int getJointPositionLimit(ruko_robot_namespace::JointRangeOfMotion& range);
+  int setWeaveMoveParameters(const ruko_robot_namespace::WeaveMove& weave);
+  int setRegulateSpeedModeConfig(const ruko_robot_namespace::RegulateSpeedModeParamConfig_t& config);
+  // A reply of any length but 14 returns 0 and leaves `config` as it was.
+  int getRegulateSpeedModeConfig(ruko_robot_namespace::RegulateSpeedModeParamConfig_t& config);
+  int enableRegulateSpeedMode(bool enable);
+  // The force-control-mode requests take their command type from the controller's version code (138..142
+  // below 4010001, 144..148 from it on).
+  int enableForceControlModeService(bool enable);
+  // A reply of any length but 18 returns 0 and leaves `param` as it was.
+  int getForceControlModeAdmittancePatam(ruko_robot_namespace::AdmittancePatam_t& param);
+  int setForceControlModeAdmittancePatam(const ruko_robot_namespace::AdmittancePatam_t& param);
+  // A reply of any length but 2 gives ErrCode_ResolveResponseFailed.
+  int getForceControlModeExploreForceParam(double& forceLimit, double& distLimit);
+  int setForceControlModeExploreForceParam(double forceLimit, double distLimit);
+  // 128: six values into forceData (a null pointer is refused); a reply of any other length gives
+  // ErrCode_ResolveResponseFailed.
+  int getRealtimeForceDataService(double* forceData);
+  // 2000: the tool's force sensor.
+  int getForceSensorData(ruko_robot_namespace::ForceSensorData& data);
+
  private:
   // The caller holds m_profileMutex.
   void initMoveProfileLocked();
@@ -229,6 +260,16 @@ class RobotMoveService {
                    bool IsBolck);
   int sendMoveOfClass(RobotMoveClass MoveType, const RobotMoveProfile& moveProfile,
                       const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector, const char* unknownClassLine);
+  // Motion tuning: a value list sent in the check mode, and a double-list reply read into `values`.
+  int sendDoubleList(RobotCommandType type, const char* what, const char* buildFailLine,
+                     const std::vector<double>& values);
+  int sendIntList(RobotCommandType type, const char* buildFailLine, const std::vector<int>& values);
+  int readDoubleList(RobotCommandType type, const char* decodeFailLine, std::vector<double>& values);
+  // As above; a list of another length than `count` gives ErrCode_ResolveResponseFailed with a line naming `what`.
+  int readExactDoubleList(RobotCommandType type, const char* decodeFailLine, const char* what, size_t count,
+                          std::vector<double>& values);
+  int readJointRange(RobotCommandType type, const char* decodeFailLine, const char* what,
+                     ruko_robot_namespace::JointRangeOfMotion& range);
 
   RobotControlServices* m_robotBaseService;
 

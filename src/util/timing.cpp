@@ -31,6 +31,7 @@ TimingTable fastTiming() {
   t.collisionReadbackPause = milliseconds(5);
   t.loginBaseParamRetryPause = milliseconds(5);
   t.startupBaseParamRetryPause = milliseconds(5);
+  t.forceControlPlanWait = milliseconds(5);
   return t;
 }
 

@@ -26,6 +26,7 @@ struct TimingTable {
   milliseconds collisionReadbackPause{150};  // pause before each read-back of the collision grade
   milliseconds loginBaseParamRetryPause{50};     // between tries of the base parameters after login
   milliseconds startupBaseParamRetryPause{1000};  // between tries of the base parameters after start-up
+  milliseconds forceControlPlanWait{1000};  // before the force-controlled plan is switched on or off
 };
 
 /** The table in force (a copy: the values cannot change under the caller). */

@@ -56,6 +56,7 @@ enum Cmd : int {
   kJoint6Flag = 87,
   kSetJointParam = 122,
   kVersion = 124,
+  kGetJointRange = 119,
   kJoint1Flag = 125,
   kMovepProgress = 133,
 };
@@ -74,6 +75,7 @@ void scriptLogin(FakeController& fake) {
   fake.on(kIsRealRobot).reply(boolBody(false));
   fake.on(kJoint6Flag).reply(boolBody(false));
   fake.on(kJoint1Flag).reply(boolBody(false));
+  fake.on(kGetJointRange).reply(ruko::test::doubleListBody(std::vector<double>(13, 0.0)));
 }
 
 // Destroys the facade when it goes out of scope: declared after the state a test's callbacks write to, it
@@ -89,7 +91,9 @@ class Facade : public ::testing::Test {
 
   // For a test in which no login gets as far as the controller.
   void loginUnused() {
-    for (int type : {kLogin, kVersion, kIsRealRobot, kJoint6Flag, kJoint1Flag}) fake.on(type).allowUnused();
+    for (int type : {kLogin, kVersion, kIsRealRobot, kJoint6Flag, kJoint1Flag, kGetJointRange}) {
+      fake.on(type).allowUnused();
+    }
   }
   int login(ServiceInterface& facade) { return facade.robotServiceLogin("127.0.0.1", fake.port(), "user", "pass"); }
   void loginOrFail() { ASSERT_EQ(login(*robot), 0); }

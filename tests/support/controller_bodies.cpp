@@ -99,6 +99,14 @@ std::string generalIntBody(const std::vector<int>& ints, int serverCode) {
   return serialised(message);
 }
 
+std::string doubleListBody(const std::vector<double>& values, int serverCode) {
+  comm::ProtoCommunicationDoubleVectorResponse message;
+  message.set_num(static_cast<int>(values.size()));
+  for (double v : values) message.add_value(v);
+  setError(message.mutable_errorinfo(), serverCode);
+  return serialised(message);
+}
+
 std::string boolBody(bool value, int serverCode) {
   comm::ProtoCommunicationGeneralData message;
   message.add_property2(value);
@@ -217,6 +225,13 @@ std::string intVectorBody(const std::vector<int>& values, int serverCode) {
 
 bool readIntVector(const std::string& body, std::vector<int>& values) {
   comm::ProtoCommunicationIntVector message;
+  if (!parse(body, message)) return false;
+  values.assign(message.value().begin(), message.value().end());
+  return true;
+}
+
+bool readDoubleVector(const std::string& body, std::vector<double>& values) {
+  comm::ProtoCommunicationDoubleVector message;
   if (!parse(body, message)) return false;
   values.assign(message.value().begin(), message.value().end());
   return true;

@@ -21,6 +21,8 @@ std::string generalIntBody(const std::vector<int>& ints, int serverCode = 0);
 std::string moveControlBody(int ret, int serverCode = 0);
 // A login reply: model, the six DH values A3, A4, D1, D2, D5, D6, server code.
 std::string dhParamBody(int robotType, const double (&dh)[6], int serverCode = 0);
+// A value-list reply (joint range, regulate speed, admittance, explore force, force data).
+std::string doubleListBody(const std::vector<double>& values, int serverCode = 0);
 // A reply carrying one boolean (is-real-robot, rotation flags, firmware result).
 std::string boolBody(bool value, int serverCode = 0);
 // A reply carrying one text (version, ethernet device name).
@@ -40,6 +42,8 @@ std::string intVectorBody(const std::vector<int>& values, int serverCode = 0);
 bool readGeneralInts(const std::string& body, std::vector<int>& ints);
 // An integer value list (e.g. joint parameters): its values.
 bool readIntVector(const std::string& body, std::vector<int>& values);
+// A double value list (e.g. a joint range or a force-control attribute): its values.
+bool readDoubleVector(const std::string& body, std::vector<double>& values);
 // A safety I/O body: its parameters.
 bool readSafeIoParams(const std::string& body, std::vector<uint32_t>& params);
 // A tool centre and payload body.

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kMovepProgress = 133;
 
-// Login (0), version (124), no real arm (37), both rotation flags (87, 125).
+// Login (0), version (124), no real arm (37), both rotation flags (87, 125), a disabled joint range (119).
 void scriptLogin(FakeController& fake) {
   const double dh[6] = {0.408, 0.376, 0.0985, 0.1215, 0.1025, 0.094};
   fake.on(0).reply(ruko::test::dhParamBody(2, dh));
@@ -33,6 +33,7 @@ void scriptLogin(FakeController& fake) {
   fake.on(37).reply(boolBody(false));
   fake.on(87).reply(boolBody(false));
   fake.on(125).reply(boolBody(false));
+  fake.on(119).reply(ruko::test::doubleListBody(std::vector<double>(13, 0.0)));
 }
 
 struct Reports {

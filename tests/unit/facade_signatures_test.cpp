@@ -297,6 +297,33 @@ static_assert(exact<int (*)(const std::vector<wayPoint_S>&, const std::vector<wa
 static_assert(exact<int (*)(const std::vector<wayPoint_S>&, char, ToolInEndDesc&)>(&SI::robotServiceToolCalibration));
 static_assert(exact<int (*)(const Frame&, double*, double*, double*)>(&SI::robotServiceUserCoordinateCalibration));
 static_assert(exact<int (*)(const Frame&)>(&SI::robotServiceCheckUserCoordinate));
+// ---- Motion tuning -------------------------------------------------------------------------------------
+
+static_assert(exact<int (SI::*)(const JointRangeOfMotion&)>(&SI::robotServiceSetJointRangeOfMotion));
+static_assert(exact<int (SI::*)(JointRangeOfMotion&)>(&SI::robotServiceGetJointRangeOfMotion));
+static_assert(exact<int (SI::*)(JointRangeOfMotion&)>(&SI::robotServiceGetJointPositionLimit));
+static_assert(exact<int (SI::*)(const WeaveMove&)>(&SI::robotServiceSetWeaveMoveParameters));
+static_assert(exact<int (SI::*)(const RegulateSpeedModeParamConfig_t&)>(&SI::robotServiceSetRegulateSpeedModeParam));
+static_assert(exact<int (SI::*)(RegulateSpeedModeParamConfig_t&)>(&SI::robotServiceGetRegulateSpeedModeParam));
+static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceEnableRegulateSpeedMode));
+static_assert(exact<int (SI::*)(bool)>(&SI::robotServicEnableForceControlModeService));
+static_assert(exact<int (SI::*)(AdmittancePatam_t&)>(&SI::robotServiceGetForceControlModeAdmittancePatam));
+static_assert(exact<int (SI::*)(const AdmittancePatam_t&)>(&SI::robotServiceSetForceControlModeAdmittancePatam));
+static_assert(exact<int (SI::*)(double&, double&)>(&SI::robotServiceGetForceControlModeExploreForceParam));
+static_assert(exact<int (SI::*)(double, double)>(&SI::robotServiceSetForceControlModeExploreForceParam));
+static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceGetRealtimeForceData));
+
+// ---- Force sensor and force control --------------------------------------------------------------------
+
+static_assert(exact<int (SI::*)(ForceSensorData&)>(&SI::robotServerGetToolForceSensorData));
+static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceEnableForceControlPlan));
+static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceSetForceDeviation));
+static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceSetForceMaxValue));
+static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceSetForceControlStiffness));
+static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceSetForceControlDamp));
+static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceSetForceControlMass));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceForceControlCalibrationZero));
+
 // ---- Track files ---------------------------------------------------------------------------------------
 
 static_assert(std::is_same_v<SI::FlangeAndToolInfo, FlangeAndToolInfo>);

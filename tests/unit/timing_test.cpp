@@ -20,6 +20,7 @@ TEST(TimingTable, DefaultsAreTheSystemValues) {
   EXPECT_EQ(t.collisionReadbackPause, 150ms);
   EXPECT_EQ(t.loginBaseParamRetryPause, 50ms);
   EXPECT_EQ(t.startupBaseParamRetryPause, 1000ms);
+  EXPECT_EQ(t.forceControlPlanWait, 1000ms);
 }
 
 TEST(TimingTable, OverrideIsScopedAndRestored) {
