@@ -389,6 +389,55 @@ class RUKO_SDK_API ServiceInterface {
   bool robotServiceEnterRobotReduceMode();
   bool robotServiceExitRobotReduceMode();
 
+  // ---- Teach moves, offline track, CAN-bus pass-through, identification, reduced-mode parameters --------
+
+  /**
+   * Jogs along one axis until robotServiceTeachStop(): JOINT1..JOINT6 under the joint limits, MOV_X..ROT_Z
+   * under the end limits in the teach coordinate system; `direction` true is the positive sense. Returns
+   * once the controller has accepted it. A mode outside teach_mode gives ErrCode_ParamError, nothing sent.
+   */
+  int robotServiceTeachStart(ruko_robot_namespace::teach_mode mode, bool direction);
+  int robotServiceTeachStop();
+
+  /**
+   * Appends a block of at most 5,000 waypoints to the controller's offline track; more, or angles or a pose
+   * that are not finite, give ErrCode_ParamError with nothing sent.
+   */
+  int robotServiceOfflineTrackWaypointAppend(const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+  /**
+   * Appends a file of joint angles, one waypoint per line ("j1,j2,j3,j4,j5,j6", radians), in blocks of
+   * 2,000. The whole file is checked first: a missing file, or a line with fewer than six angles, gives
+   * ErrCode_ParamError with nothing sent; blank lines are skipped; a file without waypoints gives
+   * ErrCode_Failed. A refused block stops the upload with its code (earlier blocks stay uploaded).
+   */
+  int robotServiceOfflineTrackWaypointAppend(const char* fileName);
+  int robotServiceOfflineTrackWaypointClear();
+  /** Plays the uploaded track; blocking, it returns as a move does (see Moves). */
+  int robotServiceOfflineTrackMoveStartup(bool IsBolck);
+  int robotServiceOfflineTrackMoveStop();
+
+  /** The controller forwards the positions sent in between to the joints; the library keeps no state of it. */
+  int robotServiceEnterTcp2CanbusMode();
+  int robotServiceLeaveTcp2CanbusMode();
+  /** Angles or a pose that are not finite give ErrCode_ParamError, nothing sent. */
+  int robotServiceSetRobotPosData2Canbus(const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+  /** Six joint angles as one waypoint; forward kinematics failing is returned and nothing is sent. */
+  int robotServiceSetRobotPosData2Canbus(double* jointAngle);
+
+  /**
+   * Runs an identification trajectory of the controller (read the result with getDynIdentifyResultsService);
+   * blocking, it returns as a move does. A null file name or a type outside Robot_Dyn_identify_traj gives
+   * ErrCode_ParamError, nothing sent.
+   */
+  int startupOfflineExcitTrajService(const char* trackFile, ruko_robot_namespace::Robot_Dyn_identify_traj type,
+                                     int subtype, bool isBolck);
+
+  /**
+   * Reduced-mode parameters: jerk ratio within [0.1, 20] and `size` == 6 finite accelerations, else
+   * ErrCode_ParamError with nothing sent.
+   */
+  int robotSetReducePara(double jerkRatio, const double* acc, int size);
+
   // ==== End of motion ==============================================================================
 
   // ---- Error text --------------------------------------------------------------------------------

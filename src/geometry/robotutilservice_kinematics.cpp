@@ -115,19 +115,26 @@ bool RobotUtilService::isNoneTool(const rn::ToolInEndDesc& toolParam) {
   return true;
 }
 
-bool RobotUtilService::jointStringToWaypoint(const std::string& jointString, rn::wayPoint_S& waypoint) {
-  waypoint = rn::wayPoint_S{};
+int RobotUtilService::parseJointString(const std::string& jointString, double* joints) {
   std::istringstream in(jointString);
-  double joints[6] = {0, 0, 0, 0, 0, 0};
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 6; ++i) joints[i] = 0;
+  int count = 0;
+  while (count < 6) {
     // A failed extraction may still store a value (the largest double for an
     // out-of-range number); only a number that was read counts.
     double value = 0;
     if (!(in >> value)) break;
-    joints[i] = value;
+    joints[count++] = value;
     char separator = 0;
     in >> separator;
   }
+  return count;
+}
+
+bool RobotUtilService::jointStringToWaypoint(const std::string& jointString, rn::wayPoint_S& waypoint) {
+  waypoint = rn::wayPoint_S{};
+  double joints[6];
+  parseJointString(jointString, joints);
   robotFk(joints, 6, waypoint);
   return true;
 }

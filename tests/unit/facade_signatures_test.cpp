@@ -256,3 +256,20 @@ static_assert(exact<int (SI::*)()>(&SI::robotMoveStop));
 
 static_assert(exact<bool (SI::*)()>(&SI::robotServiceEnterRobotReduceMode));
 static_assert(exact<bool (SI::*)()>(&SI::robotServiceExitRobotReduceMode));
+
+// ---- Teach moves, offline track, CAN bus, identification, reduced-mode parameters ------------------
+
+static_assert(exact<int (SI::*)(teach_mode, bool)>(&SI::robotServiceTeachStart));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceTeachStop));
+static_assert(exact<int (SI::*)(const std::vector<wayPoint_S>&)>(&SI::robotServiceOfflineTrackWaypointAppend));
+static_assert(exact<int (SI::*)(const char*)>(&SI::robotServiceOfflineTrackWaypointAppend));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceOfflineTrackWaypointClear));
+static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceOfflineTrackMoveStartup));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceOfflineTrackMoveStop));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceEnterTcp2CanbusMode));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceLeaveTcp2CanbusMode));
+static_assert(exact<int (SI::*)(const std::vector<wayPoint_S>&)>(&SI::robotServiceSetRobotPosData2Canbus));
+static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceSetRobotPosData2Canbus));
+static_assert(exact<int (SI::*)(const char*, Robot_Dyn_identify_traj, int, bool)>(
+    &SI::startupOfflineExcitTrajService));
+static_assert(exact<int (SI::*)(double, const double*, int)>(&SI::robotSetReducePara));
