@@ -89,9 +89,8 @@ class RobotUtilService {
   // skipped, so a blank is no separator), then forward kinematics. Joints without a
   // number are 0. Always true.
   static bool jointStringToWaypoint(const std::string& jointString, ruko_robot_namespace::wayPoint_S& waypoint);
-  // The reading of jointStringToWaypoint: the numbers into joints[0..5] (the rest 0), returning how many
-  // were read, so that a reader can tell a short line from a complete one.
-  static int parseJointString(const std::string& jointString, double* joints);
+  // The numbers of such a text into joints[0..5] (those without a number 0); returns how many were read.
+  static int readJointString(const std::string& jointString, double* joints);
 
   static void initPosDataType(ruko_robot_namespace::Pos& position);
   static void initOriDataType(ruko_robot_namespace::Ori& orientation);

@@ -115,9 +115,9 @@ bool RobotUtilService::isNoneTool(const rn::ToolInEndDesc& toolParam) {
   return true;
 }
 
-int RobotUtilService::parseJointString(const std::string& jointString, double* joints) {
-  std::istringstream in(jointString);
+int RobotUtilService::readJointString(const std::string& jointString, double* joints) {
   for (int i = 0; i < 6; ++i) joints[i] = 0;
+  std::istringstream in(jointString);
   int count = 0;
   while (count < 6) {
     // A failed extraction may still store a value (the largest double for an
@@ -134,7 +134,7 @@ int RobotUtilService::parseJointString(const std::string& jointString, double* j
 bool RobotUtilService::jointStringToWaypoint(const std::string& jointString, rn::wayPoint_S& waypoint) {
   waypoint = rn::wayPoint_S{};
   double joints[6];
-  parseJointString(jointString, joints);
+  readJointString(jointString, joints);
   robotFk(joints, 6, waypoint);
   return true;
 }

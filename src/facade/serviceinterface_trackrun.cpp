@@ -41,7 +41,7 @@ int ServiceInterface::robotServiceOfflineTrackWaypointAppend(const char* fileNam
     ++lineIndex;
     if (blank(line)) continue;
     double joints[6];
-    if (RobotUtilService::parseJointString(line, joints) != 6) {
+    if (RobotUtilService::readJointString(line, joints) != 6) {
       ruko::logPrint(LL_ERROR, "sdk log: Offline track file line %d holds fewer than six joint angles.", lineIndex);
       return ErrCode_ParamError;
     }
