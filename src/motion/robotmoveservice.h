@@ -86,6 +86,8 @@ class RobotMoveService {
   // Appends; drops the middle one of the last three when they lie on one line. Full list: 10022.
   int addWayPoint(const ruko_robot_namespace::wayPoint_S& wayPoint);
   void getWayPointVector(std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector) const;
+  // How many waypoints the list holds (an addition may drop the one before it).
+  size_t wayPointCount() const;
   // True when B is not on the line through A and C (a zero-length segment counts as not on a line).
   static bool checkMovePFeasibility(const ruko_robot_namespace::wayPoint_S& a, const ruko_robot_namespace::wayPoint_S& b,
                                     const ruko_robot_namespace::wayPoint_S& c);
