@@ -30,6 +30,8 @@ const char kUsage[] =
     "  --time-scale F       factor on every simulated duration: lifecycle steps 100 ms x F,\n"
     "                       moves 500 ms x F (default 1; 0.1 is ten times faster)\n"
     "  --joints J1,...,J6   initial joint angles in radians (default all 0)\n"
+    "  --movep-range MIN1,...,MIN6,MAX1,...,MAX6\n"
+    "                       MoveP joint range reported for type 149, radians (default +-3.0369)\n"
     "  --power-off          the arm starts unpowered (start-up powers it)\n"
     "  --no-arm             report no real arm attached (type 37)\n"
     "Fault injection (TYPE is a command type; each flag may be repeated):\n"
@@ -126,6 +128,12 @@ int main(int argc, char** argv) {
       if (parts.size() != 6) return usageError("--joints needs six values");
       for (size_t j = 0; j < 6; ++j) {
         if (!toDouble(parts[j], &options.joints[j])) return usageError("bad joint angle " + parts[j]);
+      }
+    } else if (flag == "--movep-range") {
+      const std::vector<std::string> parts = split(value, ',');
+      if (parts.size() != 12) return usageError("--movep-range needs twelve values");
+      for (size_t j = 0; j < 12; ++j) {
+        if (!toDouble(parts[j], &options.movePJointRange[j])) return usageError("bad joint limit " + parts[j]);
       }
     } else if (flag == "--power-off") {
       options.powerOn = false;

@@ -197,9 +197,7 @@ void initialiseSettings(SimState& state) {
   state.doubleLists[141] = regulate;
   state.doubleLists[145] = std::vector<double>(18, 1.0);
   state.doubleLists[147] = {10.0, 0.05};
-  std::vector<double> movep(6, -3.036872898470133);
-  movep.insert(movep.end(), 6, 3.036872898470133);
-  state.doubleLists[149] = movep;
+  // 149, the MoveP joint range, comes from Options::movePJointRange.
   state.doubleLists[128] = std::vector<double>(6, 0.0);
   state.intLists[104] = {0};
 

@@ -277,6 +277,7 @@ bool Simulator::start(std::string* error) {
     state.arm.joints = options.joints;
     state.versionCode = versionCodeOf(options.version);
     initialiseSettings(state);
+    state.doubleLists[149] = options.movePJointRange;
   }
   return m_impl->server.start(error);
 }

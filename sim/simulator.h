@@ -71,6 +71,12 @@ struct Options {
   double pushHz = 50.0;     // rate of the joint-status, joint-angle and end-speed pushes
   double timeScale = 1.0;   // factor on every simulated duration (lifecycle steps, moves)
   std::array<double, 6> joints{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}};  // radians
+  // The MoveP joint range reported for type 149: six minima, then six maxima (radians). Default +-174 degrees.
+  // Sent as it stands, so a test may give another length or non-finite values to see a client refuse them.
+  std::vector<double> movePJointRange = {-3.036872898470133, -3.036872898470133, -3.036872898470133,
+                                         -3.036872898470133, -3.036872898470133, -3.036872898470133,
+                                         3.036872898470133,  3.036872898470133,  3.036872898470133,
+                                         3.036872898470133,  3.036872898470133,  3.036872898470133};
   bool armAttached = true;
   bool powerOn = true;  // the arm's power at start; start-up switches it on, shut-down off
   std::chrono::milliseconds lifecycleStep{100};  // between the reply and each completion event (scaled)

@@ -12,6 +12,7 @@
 #include "ruko_sdk/robot_motion_types.h"
 #include "ruko_sdk/robot_parameter_types.h"
 #include "ruko_sdk/robot_status_types.h"
+#include "ruko_sdk/robot_track_types.h"
 #include "ruko_sdk/ruko_sdk_export.h"
 #include "ruko_sdk/version.h"
 
@@ -439,6 +440,38 @@ class RUKO_SDK_API ServiceInterface {
   int robotSetReducePara(double jerkRatio, const double* acc, int size);
 
   // ==== End of motion ==============================================================================
+
+  // ==== Track files ================================================================================
+  // A track is a file of tool poses, one per line, turned into flange waypoints by inverse kinematics, each
+  // point solved from the joint angles of the one before (the first from referPointJointAngle, six radians).
+  // Lines are read up to '\n' and may hold at most 4095 bytes; only ' ' counts as a blank (a tab belongs to
+  // a number's field), and each number is converted as atof does (a field without one gives 0).
+
+  /** One point of a prepared track: its flange waypoint and the tool pose read (base frame, metres). */
+  using FlangeAndToolInfo = ruko_robot_namespace::FlangeAndToolInfo;
+
+  /**
+   * Reads a file of "x y z rx ry rz" lines (millimetres, roll-pitch-yaw degrees; at least six numbers, more
+   * are ignored) of the tool toolInEndDesc. Jump filter: from the second point on, each angle that moved by
+   * more than 0.2618 rad (and less than 2 pi - 0.2618, a wrap-around) and each coordinate that moved by more
+   * than 5 mm since the previous accepted point keeps the previous value. Writes "toolEndPosition:x y z" for
+   * each line to standard output.
+   * Codes: ErrCode_ParamError with nothing read for a null argument, a file that cannot be opened or read, a
+   * line of more than 4095 bytes or a number that is not finite; ErrCode_Failed for a line of fewer than six
+   * numbers (an empty line too); ErrCode_UserToBaseConvertFailed / ErrCode_IkFailed for a point without a
+   * flange pose / joint solution; or the reference's forward-kinematics error. The points before a failing
+   * line stay in the output; on any failure, and for a file without lines, the global waypoint list of the
+   * move profile is emptied.
+   */
+  int HandlePosesFromFile(const char* filePath, const double* referPointJointAngle,
+                          ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                          std::vector<ServiceInterface::FlangeAndToolInfo>& wayPointVector);
+  /** The same, giving each point's flange waypoint only (also the points read before a failure). */
+  int HandlePosesFromFile(const char* filePath, const double* referPointJointAngle,
+                          ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                          std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+
+  // ==== End of track files =========================================================================
 
   // ---- Error text --------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "io/robotioservice.h"
 #include "motion/robotmoveservice.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "track/tarvekservices.h"
 #include "transport/robotcontrolservices.h"
 
 // Everything one facade owns. Only the library sees this type: the public class holds a pointer to it,
@@ -22,6 +23,7 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   RobotControlServices& base() { return *m_robotBaseService; }
   RobotIoService& io() { return *m_robotIoService; }
   RobotMoveService& move() { return *m_robotMoveService; }
+  TarvekServices& tarvek() { return *m_tarvekServiceHandle; }
 
   // Both login forms; the short one passes records of its own and drops them.
   int login(const char* host, int port, const char* userName, const char* password,
@@ -46,6 +48,9 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   // The global move profile and the moves; sends through m_robotBaseService, so it is made after it and
   // destroyed before it.
   std::unique_ptr<RobotMoveService> m_robotMoveService;
+  // Track files: the limits read from the controller and the cached track; sends through m_robotBaseService,
+  // so it is made after it and destroyed before it.
+  std::unique_ptr<TarvekServices> m_tarvekServiceHandle;
 
   // The application's callbacks.
   ruko::facade::CallbackSlot<RealTimeJointStatusCallback> m_realTimeJointStatusCallback;

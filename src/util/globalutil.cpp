@@ -3,13 +3,13 @@
 #include <sys/select.h>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "util/log.h"
+#include "util/number_fields.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;
-constexpr int kPositionAndRpyValueCount = 6;
+constexpr std::size_t kPositionAndRpyValueCount = 6;
 }  // namespace
 
 std::string commonUtil::trim(std::string s) {
@@ -36,12 +36,8 @@ std::string commonUtil::removeSurplusSpaces(const std::string& s) {
 }
 
 std::vector<double> commonUtil::splitToDoubles(const std::string& text, char splitSymbol) {
-  std::vector<double> values;
-  std::istringstream stream(text);
-  std::string field;
-  while (std::getline(stream, field, splitSymbol)) {
-    values.push_back(std::atof(field.c_str()));
-  }
+  std::vector<double> values(ruko::splitNumbers(text.c_str(), text.size(), splitSymbol, nullptr, 0));
+  ruko::splitNumbers(text.c_str(), text.size(), splitSymbol, values.data(), values.size());
   return values;
 }
 
@@ -59,11 +55,12 @@ void commonUtil::mmDegToPositionAndRpy(const double* values, ruko_robot_namespac
 
 bool commonUtil::StringToPositionAndRpy(const std::string& text, ruko_robot_namespace::Pos& position,
                                         ruko_robot_namespace::Rpy& rpy) {
-  const std::vector<double> values = splitToDoubles(text, ' ');
-  if (values.size() < kPositionAndRpyValueCount) {
+  double values[kPositionAndRpyValueCount];
+  if (ruko::splitNumbers(text.c_str(), text.size(), ' ', values, kPositionAndRpyValueCount) <
+      kPositionAndRpyValueCount) {
     return false;
   }
-  mmDegToPositionAndRpy(values.data(), position, rpy);
+  mmDegToPositionAndRpy(values, position, rpy);
   return true;
 }
 

@@ -250,6 +250,14 @@ static_assert(exact<int (SI::*)(RobotMoveControlCommand)>(&SI::rootServiceRobotM
 static_assert(exact<int (SI::*)()>(&SI::robotMoveFastStop));
 static_assert(exact<int (SI::*)()>(&SI::robotMoveStop));
 
+// ---- Track files ---------------------------------------------------------------------------------------
+
+static_assert(std::is_same_v<SI::FlangeAndToolInfo, FlangeAndToolInfo>);
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<SI::FlangeAndToolInfo>&)>(
+    &SI::HandlePosesFromFile));
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<wayPoint_S>&)>(
+    &SI::HandlePosesFromFile));
+
 }  // namespace
 
 // ---- Reduced mode ------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "ruko_sdk/robot_motion_types.h"
 #include "ruko_sdk/robot_parameter_types.h"
 #include "ruko_sdk/robot_status_types.h"
+#include "ruko_sdk/robot_track_types.h"
 #include "util/internalmatetype.h"
 
 namespace {
@@ -47,7 +48,8 @@ static_assert(allPlain<JointVelcAccParam, MoveProfile_t, WeaveMove, RegulateSpee
                        RangeOfMotion, JointRangeOfMotion>());
 static_assert(allPlain<RobotIoDesc, RobotDiagnosisIODesc, RobotAnalogIODesc>());
 static_assert(allPlain<Pos, cartesianPos_U, Ori, Rpy, ToolInEndDesc, wayPoint_S, PositionAndQuaternion, JointParam,
-                       ToolInertia, ToolDynamicsParam, MoveRelative, CoordCalibrateByJointAngleAndTool>());
+                       ToolInertia, ToolDynamicsParam, MoveRelative, CoordCalibrateByJointAngleAndTool,
+                       FlangeAndToolInfo>());
 static_assert(allPlain<RobotInfo, RobotDynamicsParameters, RobotHandguidingParameters, RobotKinematicsParameters,
                        RobotFrictionParameters, RobotBaseParameters, RobotJointsParameter>());
 static_assert(allPlain<::RobotMoveProfile, ::joint_cart_U, ::cartesian_Ori_U, ::RobotToolAllIOStatus,
@@ -72,7 +74,7 @@ static_assert(
                 Robot_Dyn_identify_traj, update_board_firmware_cmd, RobotControlCommand, RobotType, ::move_mode,
                 ::arrival_ahead_state, move_track, teach_mode, RobotIoType, IO_STATUS, ToolPowerType, ToolIOType,
                 ToolDigitalIOAddr, RobotErrorCode, RobotControlServerErrorCode, LOG_LEVEL, coordinate_refer,
-                CoordCalibrateMathod, ToolKinematicsOriCalibrateMathod>());
+                CoordCalibrateMathod, ToolKinematicsOriCalibrateMathod, POSITION_ORIENTATION_TYPE>());
 
 // Where each name lives is part of the source interface: every name below must resolve exactly as written, so a
 // record or enumeration that moves into or out of the namespace stops this file from compiling.
@@ -88,7 +90,8 @@ static_assert(
         ruko_robot_namespace::wayPoint_S, ruko_robot_namespace::PositionAndQuaternion, ruko_robot_namespace::JointParam,
         ruko_robot_namespace::ToolInertia, ruko_robot_namespace::ToolDynamicsParam, ruko_robot_namespace::MoveRelative,
         ruko_robot_namespace::CoordCalibrateByJointAngleAndTool, ruko_robot_namespace::coordinate_refer,
-        ruko_robot_namespace::CoordCalibrateMathod, ruko_robot_namespace::ToolKinematicsOriCalibrateMathod>());
+        ruko_robot_namespace::CoordCalibrateMathod, ruko_robot_namespace::ToolKinematicsOriCalibrateMathod,
+        ruko_robot_namespace::FlangeAndToolInfo, ruko_robot_namespace::POSITION_ORIENTATION_TYPE>());
 static_assert(
     declaredAsWritten<ruko_robot_namespace::JointStatus, ruko_robot_namespace::RobotEventType,
                       ruko_robot_namespace::RobotEventInfo, ruko_robot_namespace::RobotDiagnosis,
@@ -267,6 +270,9 @@ TEST(PublicRecords, GeometryRecordsKeepTheirLayout) {
       FIELD_AT(wayPoint_S, jointpos, 56),
       RECORD_SIZE(PositionAndQuaternion, 56),
       FIELD_AT(PositionAndQuaternion, quaternion, 24),
+      RECORD_SIZE(FlangeAndToolInfo, 160),
+      FIELD_AT(FlangeAndToolInfo, endPosition, 104),
+      FIELD_AT(FlangeAndToolInfo, endOrientation, 128),
       RECORD_SIZE(JointParam, 48),
       RECORD_SIZE(ToolInertia, 48),
       FIELD_AT(ToolInertia, yy, 24),
@@ -353,8 +359,8 @@ using PaddingFreeRecords =
     ::testing::Types<RobotDevInfo, OrpeSafetyStatus, RobotDhPara, RobotJointOffset, RobotGravityComponent,
                      ForceSensorData, ::RobotTcpParam, JointVelcAccParam, RegulateSpeedModeParamConfig_t,
                      AdmittancePatam_t, RobotDiagnosisIODesc, ::joint_cart_U, ::cartesian_Ori_U, Pos, cartesianPos_U,
-                     Ori, Rpy, ToolInEndDesc, wayPoint_S, PositionAndQuaternion, JointParam, ToolDynamicsParam,
-                     RobotBaseParameters, RobotJointsParameter>;
+                     Ori, Rpy, ToolInEndDesc, wayPoint_S, PositionAndQuaternion, FlangeAndToolInfo, JointParam,
+                     ToolDynamicsParam, RobotBaseParameters, RobotJointsParameter>;
 TYPED_TEST_SUITE(PaddingFreeRecord, PaddingFreeRecords);
 
 TYPED_TEST(PaddingFreeRecord, ValueInitialisationZeroesEveryByte) {
