@@ -407,9 +407,10 @@ class RUKO_SDK_API ServiceInterface {
   int robotServiceOfflineTrackWaypointAppend(const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
   /**
    * Appends a file of joint angles, one waypoint per line ("j1,j2,j3,j4,j5,j6", radians), in blocks of
-   * 2,000. The whole file is checked first: a missing file, or a line with fewer than six angles, gives
-   * ErrCode_ParamError with nothing sent; blank lines are skipped; a file without waypoints gives
-   * ErrCode_Failed. A refused block stops the upload with its code (earlier blocks stay uploaded).
+   * 2,000. The whole file is checked first: a missing file, a line with fewer than six angles (an empty
+   * line too), a value that is not finite or a line of more than 4095 bytes gives ErrCode_ParamError with
+   * nothing sent; a file without lines gives ErrCode_Failed. A refused block stops the upload with its code
+   * (earlier blocks stay uploaded).
    */
   int robotServiceOfflineTrackWaypointAppend(const char* fileName);
   int robotServiceOfflineTrackWaypointClear();
@@ -470,6 +471,58 @@ class RUKO_SDK_API ServiceInterface {
   int HandlePosesFromFile(const char* filePath, const double* referPointJointAngle,
                           ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
                           std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+
+  // ---- Prepared tracks and running them ----------------------------------------------------------
+  // Two preparations exist. The checked one (parse...) reads both line formats, checks the joint range and
+  // the steps between points before and after a 12 Hz joint low-pass, and needs at least three points
+  // (ErrCode_Failed for a broken limit, ErrCode_MotionWaypointVetorSizeError for fewer points). The one that
+  // runs (tarvekRoadPointHandle, moveTarvekTrack) reads HandlePosesFromFile's format with its jump filter,
+  // smooths the joints at 20 Hz without limit checks and needs at least two points
+  // (ErrCode_MotionWaypointVetorSizeError). Both split the track into segments at each reversal of the
+  // tool's direction (a turn of more than 175 degrees); neighbouring segments share their boundary point.
+  //
+  // Running a track: a blocking joint move to its first point (file form only), then per segment of at least
+  // five points one blocking path move (CARTESIAN_MOVEP) through the segment as the global waypoint list, under
+  // the global profile with the blend radius set to 0.0003 m (left so afterwards); shorter segments are
+  // skipped. The first error stops the run and is returned (a stop ErrCodeMoveEnterStopState, a lost
+  // connection or logout ErrCode_SocketDisconnect); segments already run stay run. The global waypoint list
+  // ends up holding the last segment run. While a segment runs, the MoveP progress callback receives the index
+  // in the prepared track of each waypoint the arm reaches (waypoints the global list dropped as collinear are
+  // not reported). The progress translation is shared by the whole process: run one track at a time.
+
+  /** The checked preparation of a file (line format poseType); `wayPointVector` gets its flange waypoints. */
+  int parseFileAsRoadpointCollection(const char* filePath, ruko_robot_namespace::POSITION_ORIENTATION_TYPE poseType,
+                                     const double* referPointJointAngle,
+                                     const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                     std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+  /** The checked preparation of a list of tool poses. */
+  int parsePoseListeAsRoadpointCollection(const double* referPointJointAngle,
+                                          const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                          const std::vector<ruko_robot_namespace::PositionAndQuaternion>& toolEndPoseVector,
+                                          std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+  /**
+   * The checked preparation of an "x y z rx ry rz" file, split and kept by this object; `firstWayPoint` gets
+   * its first point. No operation runs this cache (moveCacheTrack runs tarvekRoadPointHandle's).
+   */
+  int parseRoadPointFileAndCacheResult(const char* filePath, const double* referPointJointAngle,
+                                       ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                       ruko_robot_namespace::wayPoint_S& firstWayPoint);
+  /** The running preparation: the track and its segment boundaries (0, each last point before a reversal, n - 1). */
+  int tarvekRoadPointHandle(const char* filePath, const double* referPointJointAngle,
+                            ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                            std::vector<FlangeAndToolInfo>& flangeAndToolInfoVector, std::vector<int>& split_start_index);
+  /**
+   * The same into the process-wide cache that moveTarvekTrack() runs (replacing what it held; emptied on
+   * failure); `firstWayPoint` gets the first point, where the caller moves the arm before running the cache.
+   */
+  int tarvekRoadPointHandle(const char* filePath, const double* referPointJointAngle,
+                            ruko_robot_namespace::ToolInEndDesc& toolInEndDesc, ruko_robot_namespace::wayPoint_S& firstWayPoint);
+  /** Prepares the file as tarvekRoadPointHandle does, moves to its first point and runs it. */
+  int moveTarvekTrack(const char* filePath, double* referPointJointAngle, ruko_robot_namespace::ToolInEndDesc& toolInEndDesc);
+  /** Runs the cached track from where the arm is (no move to its first point) and empties the cache; 0 when empty. */
+  int moveTarvekTrack();
+  /** moveTarvekTrack(). */
+  int moveCacheTrack();
 
   // ==== End of track files =========================================================================
 

@@ -223,7 +223,7 @@ TEST_F(TeachOnSimulator, JointTeachJogsItsJointUntilTheStop) {
 }
 
 TEST_F(TeachOnSimulator, OfflineFileIsSentInBatchesAndPlayedToItsLastPoint) {
-  const std::string file = jointFile("offline_4500.txt", 4500, "\n  \n");
+  const std::string file = jointFile("offline_4500.txt", 4500);
   ASSERT_EQ(robot->robotServiceOfflineTrackWaypointClear(), 0);
   ASSERT_EQ(robot->robotServiceOfflineTrackWaypointAppend(file.c_str()), 0);
   EXPECT_EQ(requestsOfType(kOfflineAppend), 3u);  // 2000, 2000 and 500
@@ -239,15 +239,16 @@ TEST_F(TeachOnSimulator, OfflineFileIsSentInBatchesAndPlayedToItsLastPoint) {
 }
 
 TEST_F(TeachOnSimulator, OfflineFilesThatCannotBeSentSendNothing) {
-  const std::string empty = jointFile("offline_empty.txt", 0, " \n\n");
+  const std::string empty = jointFile("offline_empty.txt", 0);
   const std::string shortLine = jointFile("offline_short.txt", 2500, "0.1,0.2,0.3\n");
+  const std::string blankLine = jointFile("offline_blank.txt", 10, "\n0,0,0,0,0,0\n");
   const struct {
     const char* path;
     int expected;
     const char* line;
   } cases[] = {{empty.c_str(), ErrCode_Failed, "sdk log: Offline track file holds no waypoint."},
-               {shortLine.c_str(), ErrCode_ParamError,
-                "sdk log: Offline track file line 2501 holds fewer than six joint angles."},
+               {shortLine.c_str(), ErrCode_ParamError, "sdk log: joint angle line holds 3 of 6 numbers, lineIndex = 2501"},
+               {blankLine.c_str(), ErrCode_ParamError, "sdk log: joint angle line holds 0 of 6 numbers, lineIndex = 11"},
                {"/nonexistent/track.txt", ErrCode_ParamError, "sdk log: file not exist."},
                {nullptr, ErrCode_ParamError, "sdk log: file not exist."}};
   for (const auto& c : cases) {
@@ -259,6 +260,7 @@ TEST_F(TeachOnSimulator, OfflineFilesThatCannotBeSentSendNothing) {
   EXPECT_EQ(requestsOfType(kOfflineAppend), 0u);
   std::remove(empty.c_str());
   std::remove(shortLine.c_str());
+  std::remove(blankLine.c_str());
 }
 
 TEST_F(TeachOnSimulator, OfflineTrackStopEndsABlockingStart) {

@@ -281,3 +281,18 @@ static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceSetRobotPosData2Canbu
 static_assert(exact<int (SI::*)(const char*, Robot_Dyn_identify_traj, int, bool)>(
     &SI::startupOfflineExcitTrajService));
 static_assert(exact<int (SI::*)(double, const double*, int)>(&SI::robotSetReducePara));
+
+// ---- Prepared tracks and running them -------------------------------------------------------------------
+
+static_assert(exact<int (SI::*)(const char*, POSITION_ORIENTATION_TYPE, const double*, const ToolInEndDesc&,
+                                std::vector<wayPoint_S>&)>(&SI::parseFileAsRoadpointCollection));
+static_assert(exact<int (SI::*)(const double*, const ToolInEndDesc&, const std::vector<PositionAndQuaternion>&,
+                                std::vector<wayPoint_S>&)>(&SI::parsePoseListeAsRoadpointCollection));
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, wayPoint_S&)>(
+    &SI::parseRoadPointFileAndCacheResult));
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<SI::FlangeAndToolInfo>&,
+                                std::vector<int>&)>(&SI::tarvekRoadPointHandle));
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, wayPoint_S&)>(&SI::tarvekRoadPointHandle));
+static_assert(exact<int (SI::*)(const char*, double*, ToolInEndDesc&)>(&SI::moveTarvekTrack));
+static_assert(exact<int (SI::*)()>(&SI::moveTarvekTrack));
+static_assert(exact<int (SI::*)()>(&SI::moveCacheTrack));
