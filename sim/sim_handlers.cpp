@@ -300,6 +300,23 @@ std::string releaseBrake(Ctx& c) {
 
 // ---- Moves and motion control ----------------------------------------------------------------------------------
 
+// The arm stops where it is now; a pending arrival lapses.
+void stopArm(SimState& s, Clock::time_point now) {
+  s.arm.joints = currentJoints(s, now);
+  s.arm.moving = false;
+  s.arm.robotState = 0;
+  s.moveLeft = std::chrono::nanoseconds(0);
+  s.movePath.clear();
+  ++s.moveGeneration;
+}
+
+// Moving the arm needs its power: without it the request is refused (code 2).
+bool refusedWithoutPower(Ctx& c) {
+  if (c.s.arm.powerOn) return false;
+  c.code = kRefused;
+  return true;
+}
+
 // The arm sets off from where it is through `path` (its last point the target) for `time`; at the end the arm
 // stops there and `endEvent` (none: kNoEvent) goes out, unless a stop or pause has overtaken the move.
 void beginMove(Ctx& c, std::vector<std::array<double, 6>> path, std::chrono::nanoseconds time,
@@ -425,10 +442,7 @@ std::string move(Ctx& c) {
 std::string teachStart(Ctx& c) {
   common::RobotTeachMove request;
   if (!c.parse(request) || !c.ok()) return common(c);
-  if (!c.s.arm.powerOn) {
-    c.code = kRefused;
-    return common(c);
-  }
+  if (refusedWithoutPower(c)) return common(c);
   const int mode = request.move_profile().teachmode();
   if (mode >= 1 && mode <= 6) {
     const size_t joint = static_cast<size_t>(mode - 1);
@@ -445,12 +459,7 @@ std::string teachStart(Ctx& c) {
 // Ends a move of the given kind where the arm is now; true when one was running.
 bool haltMove(SimState& s, SimState::MoveKind kind, Clock::time_point now) {
   if (!s.arm.moving || s.moveKind != kind) return false;
-  s.arm.joints = currentJoints(s, now);
-  s.arm.moving = false;
-  s.arm.robotState = 0;
-  s.moveLeft = std::chrono::nanoseconds(0);
-  s.movePath.clear();
-  ++s.moveGeneration;
+  stopArm(s, now);
   return true;
 }
 
@@ -495,10 +504,7 @@ std::string offlineTrackClear(Ctx& c) {
 // planned and ends with event 1110.
 std::string offlineTrackStart(Ctx& c) {
   if (!c.ok()) return common(c);
-  if (!c.s.arm.powerOn) {
-    c.code = kRefused;
-    return common(c);
-  }
+  if (refusedWithoutPower(c)) return common(c);
   if (c.s.offlineTrack.empty()) {
     c.after(std::chrono::milliseconds(0), kEventOfflineTrajectoryPlanFailed, 0, "offline trajectory plan failed");
     return common(c);
@@ -533,10 +539,7 @@ std::string canbusPosition(Ctx& c) {
     return common(c);
   }
   if (!joints.empty()) {
-    c.s.arm.moving = false;
-    c.s.arm.robotState = 0;
-    c.s.movePath.clear();
-    ++c.s.moveGeneration;
+    stopArm(c.s, c.now);
     c.s.arm.joints = joints.back();
   }
   return common(c);
@@ -547,10 +550,7 @@ std::string canbusPosition(Ctx& c) {
 std::string identificationStart(Ctx& c) {
   comm::ProtoCommunicationOfflineExcitTraj request;
   if (!c.parse(request) || !c.ok()) return common(c);
-  if (!c.s.arm.powerOn) {
-    c.code = kRefused;
-    return common(c);
-  }
+  if (refusedWithoutPower(c)) return common(c);
   beginMove(c, {currentJoints(c.s, c.now)}, c.host.duration(c.host.simOptions().moveTime),
             SimState::MoveKind::identification);
   const int type = request.type();
@@ -573,12 +573,7 @@ std::string moveControl(Ctx& c) {
   const int type = c.request.type;
   const bool wasMoving = s.arm.moving || s.arm.robotState == 2;
   if (type == 89 || type == 90 || type == 134) {
-    s.arm.joints = currentJoints(s, c.now);
-    s.arm.moving = false;
-    s.arm.robotState = 0;
-    s.moveLeft = std::chrono::nanoseconds(0);
-    s.movePath.clear();
-    ++s.moveGeneration;
+    stopArm(s, c.now);
     c.after(std::chrono::milliseconds(0), kEventStopDone, 0, "stop done");
     if (wasMoving) c.after(std::chrono::milliseconds(0), kEventMoveEnterStopState, 0, "move stopped");
   } else if (type == 91) {
