@@ -1,6 +1,7 @@
 #ifndef RUKO_TRACK_TARVEKSERVICES_H
 #define RUKO_TRACK_TARVEKSERVICES_H
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,10 @@ class RobotControlServices;
 // and the split at direction reversals. Owned by the facade, one per facade; requests go through the shared
 // RobotControlServices, which this object does not own.
 //
-// No lock: the limits are written at construction and on the login path (safeLimitParamInit) and read by the
-// track operations, so a login must not run while another thread prepares a track on the same facade. The
-// static operations touch no member and may run on any thread.
+// The limits are written at construction and on the login path (safeLimitParamInit) and read by the track
+// operations, possibly on other threads: they are replaced whole and read whole under a small lock (never held
+// across a request), so a track check sees either the old limits or the new ones. The static operations touch
+// no member and may run on any thread.
 class TarvekServices {
  public:
   using FlangeAndToolInfo = ruko_robot_namespace::FlangeAndToolInfo;
@@ -136,7 +138,7 @@ class TarvekServices {
                           const std::vector<ruko_robot_namespace::PositionAndQuaternion>& poses,
                           std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
 
-  // The limits in force (for the facade and tests).
+  // The limits in force (for tests: not to be read while another thread logs in).
   const double* jointRangeMinLimit() const { return m_jointRangeMinLimit; }
   const double* jointRangeMaxLimit() const { return m_jointRangeMaxLimit; }
 
@@ -145,7 +147,21 @@ class TarvekServices {
   std::vector<FlangeAndToolInfo>& wayPointVector() { return m_wayPointVector; }
 
  private:
+  // One consistent copy of the limits, taken under m_limitsMutex.
+  struct Limits {
+    double jointMin[6];
+    double jointMax[6];
+    double maxDistDiff;
+    double maxJointAngleDiff[6];
+  };
+  Limits limits() const;
+  static bool meetsJointRange(const Limits& limits, const double* jointData);
+  static bool meetsJointAngleDiff(const Limits& limits, const double* jointGroup1, const double* jointGroup2);
+  static bool meetsDistDiff(const Limits& limits, const ruko_robot_namespace::Pos& position1,
+                            const ruko_robot_namespace::Pos& position2);
+
   RobotControlServices* m_robotBaseService;
+  mutable std::mutex m_limitsMutex;
   double m_jointRangeMinLimit[6];
   double m_jointRangeMaxLimit[6];
   double m_maxDistDiffLimit = kMaxDistDiffLimit;

@@ -1,5 +1,6 @@
 // The limits a track must meet, where they come from, the joint filter, the split and the chain of them.
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "codec/protoencodedecode.h"
@@ -88,41 +89,53 @@ int TarvekServices::safeLimitParamInit() {
   if (result != rn::ErrnoSucc) {
     ruko::logPrint(LL_ERROR, "sdk log: Get movep joint range failed.");
     for (int j = 0; j < 6; ++j) {
-      m_jointRangeMinLimit[j] = -kFallbackJointLimit;
-      m_jointRangeMaxLimit[j] = kFallbackJointLimit;
+      minLimit[j] = -kFallbackJointLimit;
+      maxLimit[j] = kFallbackJointLimit;
     }
   } else {
     for (int j = 0; j < 6; ++j) {
-      m_jointRangeMinLimit[j] = minLimit[j];
-      m_jointRangeMaxLimit[j] = maxLimit[j];
       ruko::logPrint(LL_INFO, "MoveP joint range: %d [%.2f, %.2f]", j + 1, minLimit[j] * kRadToDeg,
                      maxLimit[j] * kRadToDeg);
     }
   }
-  m_maxDistDiffLimit = kMaxDistDiffLimit;
-  for (double& limit : m_maxjointAngleDiffLimit) {
-    limit = kMaxJointAngleDiffLimit;
+  std::lock_guard<std::mutex> lock(m_limitsMutex);
+  for (int j = 0; j < 6; ++j) {
+    m_jointRangeMinLimit[j] = minLimit[j];
+    m_jointRangeMaxLimit[j] = maxLimit[j];
+    m_maxjointAngleDiffLimit[j] = kMaxJointAngleDiffLimit;
   }
+  m_maxDistDiffLimit = kMaxDistDiffLimit;
   return result;
 }
 
-bool TarvekServices::isMeetJointRangeLimit(const double* jointData) const {
+TarvekServices::Limits TarvekServices::limits() const {
+  std::lock_guard<std::mutex> lock(m_limitsMutex);
+  Limits out{};
+  for (int j = 0; j < 6; ++j) {
+    out.jointMin[j] = m_jointRangeMinLimit[j];
+    out.jointMax[j] = m_jointRangeMaxLimit[j];
+    out.maxJointAngleDiff[j] = m_maxjointAngleDiffLimit[j];
+  }
+  out.maxDistDiff = m_maxDistDiffLimit;
+  return out;
+}
+
+bool TarvekServices::meetsJointRange(const Limits& limits, const double* jointData) {
   for (int j = 0; j < 6; ++j) {
     const double value = jointData[j];
-    if (!(value >= m_jointRangeMinLimit[j] && value <= m_jointRangeMaxLimit[j])) {
+    if (!(value >= limits.jointMin[j] && value <= limits.jointMax[j])) {
       ruko::logPrint(LL_ERROR, "Joint angle not meet limit range. id[1-6][%.3f,%.3f]:%d  val:%.3f",
-                     m_jointRangeMinLimit[j] * kRadToDeg, m_jointRangeMaxLimit[j] * kRadToDeg, j + 1,
-                     value * kRadToDeg);
+                     limits.jointMin[j] * kRadToDeg, limits.jointMax[j] * kRadToDeg, j + 1, value * kRadToDeg);
       return false;
     }
   }
   return true;
 }
 
-bool TarvekServices::isMeetJointAngleDiffLimit(const double* jointGroup1, const double* jointGroup2) const {
+bool TarvekServices::meetsJointAngleDiff(const Limits& limits, const double* jointGroup1, const double* jointGroup2) {
   for (int j = 0; j < 6; ++j) {
     const double diff = std::fabs(jointGroup1[j] - jointGroup2[j]);
-    if (!(diff <= m_maxjointAngleDiffLimit[j])) {
+    if (!(diff <= limits.maxJointAngleDiff[j])) {
       ruko::logPrint(LL_ERROR, "JointAngleDiffLimit NG:[ID(1-6)]:%d %.2f, %.2f, %.2f", j + 1,
                      jointGroup1[j] * kRadToDeg, jointGroup2[j] * kRadToDeg, diff * kRadToDeg);
       return false;
@@ -131,9 +144,9 @@ bool TarvekServices::isMeetJointAngleDiffLimit(const double* jointGroup1, const 
   return true;
 }
 
-bool TarvekServices::isMeetDistDiffLimit(const rn::Pos& position1, const rn::Pos& position2) const {
+bool TarvekServices::meetsDistDiff(const Limits& limits, const rn::Pos& position1, const rn::Pos& position2) {
   const double distMm = 1000 * distance(position1, position2);
-  if (m_maxDistDiffLimit > distMm) {
+  if (limits.maxDistDiff > distMm) {
     return true;
   }
   ruko::logPrint(LL_ERROR, "position1:%.3f %.3f %.3f  position2:%.3f %.3f %.3f  ", position1.x, position1.y,
@@ -142,22 +155,37 @@ bool TarvekServices::isMeetDistDiffLimit(const rn::Pos& position1, const rn::Pos
   return false;
 }
 
+bool TarvekServices::isMeetJointRangeLimit(const double* jointData) const {
+  return meetsJointRange(limits(), jointData);
+}
+
+bool TarvekServices::isMeetJointAngleDiffLimit(const double* jointGroup1, const double* jointGroup2) const {
+  return meetsJointAngleDiff(limits(), jointGroup1, jointGroup2);
+}
+
+bool TarvekServices::isMeetDistDiffLimit(const rn::Pos& position1, const rn::Pos& position2) const {
+  return meetsDistDiff(limits(), position1, position2);
+}
+
 bool TarvekServices::isMeetLimit(const std::vector<FlangeAndToolInfo>& track) const {
+  // One copy for the whole track: a login replacing the limits meanwhile does not mix two sets in one check.
+  const Limits current = limits();
   for (std::size_t i = 0; i < track.size(); ++i) {
     const double* j = track[i].flangeWayPoint.jointpos;
-    if (!isMeetJointRangeLimit(j)) {
+    if (!meetsJointRange(current, j)) {
       ruko::logPrint(LL_ERROR, "Does not meet the joint range limit, index:%d joint:%.3f %.3f %.3f %.3f %.3f %.3f",
-                     static_cast<int>(i), j[0], j[1], j[2], j[3], j[4], j[5]);
+                     static_cast<int>(i), j[0] * kRadToDeg, j[1] * kRadToDeg, j[2] * kRadToDeg, j[3] * kRadToDeg,
+                     j[4] * kRadToDeg, j[5] * kRadToDeg);
       return false;
     }
   }
   for (std::size_t i = 1; i < track.size(); ++i) {
-    if (!isMeetJointAngleDiffLimit(track[i - 1].flangeWayPoint.jointpos, track[i].flangeWayPoint.jointpos)) {
+    if (!meetsJointAngleDiff(current, track[i - 1].flangeWayPoint.jointpos, track[i].flangeWayPoint.jointpos)) {
       ruko::logPrint(LL_ERROR, "Does not meet the joint angle diff limit, index:%d %d", static_cast<int>(i - 1),
                      static_cast<int>(i));
       return false;
     }
-    if (!isMeetDistDiffLimit(track[i - 1].endPosition, track[i].endPosition)) {
+    if (!meetsDistDiff(current, track[i - 1].endPosition, track[i].endPosition)) {
       ruko::logPrint(LL_ERROR, "tool point cannot meet the dist limit, index:%d %d", static_cast<int>(i - 1),
                      static_cast<int>(i));
       return false;

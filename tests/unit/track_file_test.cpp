@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ruko_sdk/serviceinterface.h"
 #include "track/tarvekservices.h"
 #include "util/globalutil.h"
+#include "util/number_fields.h"
 
 namespace {
 
@@ -172,6 +174,41 @@ TEST(TrackLineReaders, QuaternionLineNeedsExactlySevenFields) {
       EXPECT_EQ(p.x, 0.1);
       EXPECT_EQ(p.z, 0.3);
       EXPECT_EQ(q.w, 1.0);
+    }
+  }
+}
+
+// The in-place number fields against the plain reading (std::getline at the separator, atof of each field),
+// on texts where reading the line in place could run past a field: white space before a blank separator, a
+// separator that can belong to a number.
+TEST(TrackLineReaders, NumberFieldsReadAsGetlineAndAtof) {
+  const char* texts[] = {"1 2 3",   " \t 5 6", "\t 7",    "1.5.2.5", "12131",  "1e5,2e-3,", ",,",
+                         "  ",      "",        "nan inf", "0x1p3 4", "1\r",    "-.5 +.5", "1,\t,2"};
+  const char separators[] = {' ', ',', '.', '1', '\t'};
+  for (const char* text : texts) {
+    for (char separator : separators) {
+      std::vector<double> expected;
+      std::istringstream in(text);
+      std::string field;
+      while (std::getline(in, field, separator)) expected.push_back(std::atof(field.c_str()));
+      const std::string line(text);
+      double values[16];
+      const size_t count = ruko::splitNumbers(line.c_str(), line.size(), separator, values, 16);
+      ASSERT_EQ(count, expected.size()) << '"' << text << "\" at '" << separator << "'";
+      for (size_t i = 0; i < count; ++i) {
+        if (std::isnan(expected[i])) {
+          EXPECT_TRUE(std::isnan(values[i]));
+        } else {
+          EXPECT_EQ(values[i], expected[i]) << '"' << text << "\" at '" << separator << "' field " << i;
+        }
+      }
+      if (separator == ' ') {
+        // Blank-separated fields are those of the collapsed text.
+        const std::string collapsed = commonUtil::removeSurplusSpaces(text);
+        EXPECT_EQ(ruko::splitBlankSeparatedNumbers(line.c_str(), line.size(), values, 16),
+                  ruko::splitNumbers(collapsed.c_str(), collapsed.size(), ' ', values + 8, 8))
+            << '"' << text << '"';
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "geometry/robotutilservice.h"
@@ -96,13 +97,23 @@ TEST_F(TrackLimits, ToolStepMustStayBelowOneHundredMillimetres) {
 TEST_F(TrackLimits, TrackChecksReportTheFirstViolation) {
   std::vector<Point> track = {pointAt(0.3, 0, 0.3), pointAt(0.31, 0, 0.3, 3.1), pointAt(0.32, 0, 0.3)};
   EXPECT_FALSE(services.isMeetLimit(track));
-  EXPECT_TRUE(log.contains("Does not meet the joint range limit, index:1 joint:3.100", LL_ERROR));
+  EXPECT_TRUE(log.contains("Does not meet the joint range limit, index:1 joint:177.617", LL_ERROR));
   track[1] = pointAt(0.31, 0, 0.3, 3.0);
   track[2] = pointAt(0.32, 0, 0.3, -0.2);
   EXPECT_FALSE(services.isMeetLimit(track));
   EXPECT_TRUE(log.contains("Does not meet the joint angle diff limit, index:1 2", LL_ERROR));
   EXPECT_TRUE(services.isMeetLimit({}));
   EXPECT_TRUE(services.isMeetLimit({pointAt(0.3, 0, 0.3)}));
+}
+
+TEST_F(TrackLimits, LimitsMayBeReplacedWhileAnotherThreadChecksATrack) {
+  std::vector<Point> track;
+  for (int i = 0; i < 50; ++i) track.push_back(pointAt(0.3 + 0.001 * i, 0, 0.3));
+  std::thread login([&] {
+    for (int i = 0; i < 200; ++i) services.safeLimitParamInit();
+  });
+  for (int i = 0; i < 200; ++i) EXPECT_TRUE(services.isMeetLimit(track));
+  login.join();
 }
 
 // ---- Filter ---------------------------------------------------------------------------------------------------
