@@ -37,6 +37,13 @@ constexpr int kEventStopDone = 44;
 constexpr int kEventPauseDone = 45;
 constexpr int kEventContinueDone = 46;
 constexpr int kEventMoveEnterStopState = 1300;
+constexpr int kEventOfflineTrajectoryPlanFailed = 1110;
+constexpr int kNoEvent = -1;
+// A joint teach jogs at this speed (rad/s, before the time scale) and stops short of the joint range.
+constexpr double kTeachJogSpeed = 0.2;
+constexpr double kTeachJogLimit = 3.0;
+// Waypoints the offline track holds at most; an append beyond it is refused.
+constexpr size_t kOfflineTrackCapacity = 1000000;
 constexpr int kStateStarting = 1;
 constexpr int kStateWorking = 2;
 constexpr int kStateClosing = 3;
@@ -295,11 +302,34 @@ std::string releaseBrake(Ctx& c) {
 
 // ---- Moves and motion control ----------------------------------------------------------------------------------
 
-void beginMove(Ctx& c, const std::array<double, 6>& target, std::chrono::nanoseconds time) {
+// The arm stops where it is now; a pending arrival lapses.
+void stopArm(SimState& s, Clock::time_point now) {
+  s.arm.joints = currentJoints(s, now);
+  s.arm.moving = false;
+  s.arm.robotState = 0;
+  s.moveLeft = std::chrono::nanoseconds(0);
+  s.movePath.clear();
+  ++s.moveGeneration;
+}
+
+// Moving the arm needs its power: without it the request is refused (code 2).
+bool refusedWithoutPower(Ctx& c) {
+  if (c.s.arm.powerOn) return false;
+  c.code = kRefused;
+  return true;
+}
+
+// The arm sets off from where it is through `path` (its last point the target) for `time`; at the end the arm
+// stops there and `endEvent` (none: kNoEvent) goes out, unless a stop or pause has overtaken the move.
+void beginMove(Ctx& c, std::vector<std::array<double, 6>> path, std::chrono::nanoseconds time,
+               SimState::MoveKind kind = SimState::MoveKind::general, int endEvent = kEventAtTarget) {
   SimState& s = c.s;
   s.arm.joints = currentJoints(s, c.now);
   s.moveStart = s.arm.joints;
-  s.moveTarget = target;
+  s.moveTarget = path.back();
+  if (path.size() == 1) path.clear();
+  s.movePath = std::move(path);
+  s.moveKind = kind;
   s.moveBegan = c.now;
   s.moveLeft = time;
   s.arm.moving = true;
@@ -313,10 +343,11 @@ void beginMove(Ctx& c, const std::array<double, 6>& target, std::chrono::nanosec
     state.arm.moving = false;
     state.arm.robotState = 0;
     state.moveLeft = std::chrono::nanoseconds(0);
+    state.movePath.clear();
     return true;
   };
-  done.eventType = kEventAtTarget;
-  done.text = "at track target position";
+  done.eventType = endEvent;
+  done.text = endEvent == kEventAtTarget ? "at track target position" : "";
   c.result.after.push_back(std::move(done));
 }
 
@@ -387,14 +418,16 @@ std::string move(Ctx& c) {
   }
   const std::chrono::nanoseconds time =
       c.host.duration(moveDuration(request, start, target, c.host.simOptions().moveTime));
-  beginMove(c, target, time);
-  // A track reports its progress: the index of each waypoint as the arm passes it.
+  beginMove(c, {target}, time);
+  // A track reports its progress as the arm reaches each waypoint after the first (where it starts): the
+  // waypoint's 0-based index among those targets. The pushes go before the arrival event, the last one with it.
   if (request.move_profile().movemode() == ruko::robot::movecondition::MODEP) {
     const uint64_t generation = c.s.moveGeneration;
-    const int points = request.roadpointvector_size();
-    for (int k = 0; k < points; ++k) {
+    const int targets = request.roadpointvector_size() - 1;
+    std::vector<FollowUp> pushes;
+    for (int k = 0; k < targets; ++k) {
       FollowUp progress;
-      progress.delay = time * k / points;
+      progress.delay = time * (k + 1) / targets;
       progress.change = [generation](SimState& state) { return state.moveGeneration == generation; };
       progress.pushType = kPushMovepProgress;
       comm::ProtoCommunicationGeneralData body;
@@ -402,20 +435,140 @@ std::string move(Ctx& c) {
       body.add_property1(k);
       setError(body.add_errorinfo(), 0);
       progress.pushBody = serialise(body);
-      c.result.after.push_back(std::move(progress));
+      pushes.push_back(std::move(progress));
     }
+    c.result.after.insert(c.result.after.begin(), pushes.begin(), pushes.end());
   }
   return common(c);
 }
 
-// Offline track and identification trajectory start: a move that ends where it began.
-std::string trajectoryStart(Ctx& c) {
-  if (c.request.type == 78) {
-    comm::ProtoCommunicationOfflineExcitTraj request;
-    if (!c.parse(request)) return common(c);
+// ---- Teach moves, offline track, CAN-bus pass-through, identification ------------------------------------------
+
+// A joint teach (JOINT1..JOINT6) jogs that joint at a fixed speed, positive when circularLoopTimes is 1, until
+// the teach stop (24) or a motion stop; it halts short of the joint range without an event. A Cartesian teach is
+// accepted and does not move the arm.
+std::string teachStart(Ctx& c) {
+  common::RobotTeachMove request;
+  if (!c.parse(request) || !c.ok()) return common(c);
+  if (refusedWithoutPower(c)) return common(c);
+  const int mode = request.move_profile().teachmode();
+  if (mode >= 1 && mode <= 6) {
+    const size_t joint = static_cast<size_t>(mode - 1);
+    std::array<double, 6> target = currentJoints(c.s, c.now);
+    const double from = target[joint];
+    target[joint] = request.move_profile().circularlooptimes() == 1 ? std::max(from, kTeachJogLimit)
+                                                                      : std::min(from, -kTeachJogLimit);
+    const auto time = std::chrono::milliseconds(static_cast<int64_t>(std::fabs(target[joint] - from) / kTeachJogSpeed * 1000.0));
+    beginMove(c, {target}, c.host.duration(time), SimState::MoveKind::teach, kNoEvent);
   }
+  return common(c);
+}
+
+// Ends a move of the given kind where the arm is now; true when one was running.
+bool haltMove(SimState& s, SimState::MoveKind kind, Clock::time_point now) {
+  if (!s.arm.moving || s.moveKind != kind) return false;
+  stopArm(s, now);
+  return true;
+}
+
+std::string teachStop(Ctx& c) {
+  if (c.ok()) haltMove(c.s, SimState::MoveKind::teach, c.now);
+  return common(c);
+}
+
+// The joint angles of every waypoint of a RobotMove body; false (malformed) when one lacks its six angles.
+bool requestJoints(Ctx& c, std::vector<std::array<double, 6>>* joints) {
+  common::RobotMove request;
+  if (!c.parse(request)) return false;
+  for (const common::ProtoRoadPoint& point : request.roadpointvector()) {
+    if (point.jointpos_size() != 6) {
+      c.malformed = true;
+      return false;
+    }
+    std::array<double, 6> angles{};
+    for (int i = 0; i < 6; ++i) angles[static_cast<size_t>(i)] = point.jointpos(i);
+    joints->push_back(angles);
+  }
+  return true;
+}
+
+std::string offlineTrackAppend(Ctx& c) {
+  std::vector<std::array<double, 6>> joints;
+  if (!requestJoints(c, &joints) || !c.ok()) return common(c);
+  if (c.s.offlineTrack.size() + joints.size() > kOfflineTrackCapacity) {
+    c.code = kRefused;
+    return common(c);
+  }
+  c.s.offlineTrack.insert(c.s.offlineTrack.end(), joints.begin(), joints.end());
+  return common(c);
+}
+
+std::string offlineTrackClear(Ctx& c) {
+  if (c.ok()) c.s.offlineTrack.clear();
+  return common(c);
+}
+
+// The uploaded track runs as a chain of joint moves, the configured move time per leg; an empty one cannot be
+// planned and ends with event 1110.
+std::string offlineTrackStart(Ctx& c) {
   if (!c.ok()) return common(c);
-  beginMove(c, currentJoints(c.s, c.now), c.host.duration(c.host.simOptions().moveTime));
+  if (refusedWithoutPower(c)) return common(c);
+  if (c.s.offlineTrack.empty()) {
+    c.after(std::chrono::milliseconds(0), kEventOfflineTrajectoryPlanFailed, 0, "offline trajectory plan failed");
+    return common(c);
+  }
+  const auto legs = static_cast<int64_t>(c.s.offlineTrack.size());
+  // At most 10 s in all, so that a huge track cannot keep the arm busy for hours of simulated time.
+  const auto perLeg = std::max<int64_t>(1, std::min<int64_t>(c.host.simOptions().moveTime.count(), 10000 / legs));
+  beginMove(c, c.s.offlineTrack, c.host.duration(std::chrono::milliseconds(perLeg * legs)),
+            SimState::MoveKind::offlineTrack);
+  return common(c);
+}
+
+// A stop of the playing offline track ends it like a motion stop: event 1300.
+std::string offlineTrackStop(Ctx& c) {
+  if (c.ok() && haltMove(c.s, SimState::MoveKind::offlineTrack, c.now)) {
+    c.after(std::chrono::milliseconds(0), kEventMoveEnterStopState, 0, "offline track stopped");
+  }
+  return common(c);
+}
+
+std::string canbusMode(Ctx& c) {
+  if (c.ok()) c.s.canbusMode = c.request.type == 75;
+  return common(c);
+}
+
+// Outside the pass-through mode a position packet is refused and the arm stays.
+std::string canbusPosition(Ctx& c) {
+  std::vector<std::array<double, 6>> joints;
+  if (!requestJoints(c, &joints) || !c.ok()) return common(c);
+  if (!c.s.canbusMode || !c.s.arm.powerOn) {
+    c.code = kRefused;
+    return common(c);
+  }
+  if (!joints.empty()) {
+    stopArm(c.s, c.now);
+    c.s.arm.joints = joints.back();
+  }
+  return common(c);
+}
+
+// An identification trajectory runs for the configured move time and ends where it began; its results then hold
+// the type in the thousands and the parameter's position below.
+std::string identificationStart(Ctx& c) {
+  comm::ProtoCommunicationOfflineExcitTraj request;
+  if (!c.parse(request) || !c.ok()) return common(c);
+  if (refusedWithoutPower(c)) return common(c);
+  beginMove(c, {currentJoints(c.s, c.now)}, c.host.duration(c.host.simOptions().moveTime),
+            SimState::MoveKind::identification);
+  const int type = request.type();
+  FollowUp& done = c.result.after.back();
+  auto arrive = done.change;
+  done.change = [arrive, type](SimState& state) {
+    if (!arrive(state)) return false;
+    for (size_t i = 0; i < state.dynIdentify.size(); ++i) state.dynIdentify[i] = type * 1000 + static_cast<int>(i);
+    return true;
+  };
   return common(c);
 }
 
@@ -428,17 +581,15 @@ std::string moveControl(Ctx& c) {
   const int type = c.request.type;
   const bool wasMoving = s.arm.moving || s.arm.robotState == 2;
   if (type == 89 || type == 90 || type == 134) {
-    s.arm.joints = currentJoints(s, c.now);
-    s.arm.moving = false;
-    s.arm.robotState = 0;
-    s.moveLeft = std::chrono::nanoseconds(0);
-    ++s.moveGeneration;
+    stopArm(s, c.now);
     c.after(std::chrono::milliseconds(0), kEventStopDone, 0, "stop done");
     if (wasMoving) c.after(std::chrono::milliseconds(0), kEventMoveEnterStopState, 0, "move stopped");
   } else if (type == 91) {
     if (s.arm.moving) {
       // Where the arm is first: the interpolation reads the time left, which changes next.
+      std::vector<std::array<double, 6>> ahead = pathAhead(s, c.now);
       s.arm.joints = currentJoints(s, c.now);
+      s.movePath = std::move(ahead);
       s.moveLeft -= std::chrono::duration_cast<std::chrono::nanoseconds>(c.now - s.moveBegan);
       if (s.moveLeft.count() < 0) s.moveLeft = std::chrono::nanoseconds(0);
       s.moveStart = s.arm.joints;
@@ -451,13 +602,17 @@ std::string moveControl(Ctx& c) {
     c.after(std::chrono::milliseconds(0), kEventContinueDone, 0, "continue done");
     if (s.arm.robotState == 2) {
       const std::chrono::nanoseconds left = s.moveLeft;
-      beginMove(c, s.moveTarget, left);
+      const bool teach = s.moveKind == SimState::MoveKind::teach;
+      beginMove(c, s.movePath.empty() ? std::vector<std::array<double, 6>>{s.moveTarget} : s.movePath, left,
+                s.moveKind, teach ? kNoEvent : kEventAtTarget);
       s.arm.robotState = 3;
     }
   }
   // The done event follows the reply by a short step, as on a real controller.
   for (FollowUp& followUp : c.result.after) {
-    if (followUp.eventType != kEventAtTarget) followUp.delay = c.host.duration(std::chrono::milliseconds(20));
+    if (followUp.eventType != kEventAtTarget && !followUp.change) {
+      followUp.delay = c.host.duration(std::chrono::milliseconds(20));
+    }
   }
   return serialise(reply);
 }
@@ -1370,8 +1525,8 @@ const std::map<int, Handler>& handlers() {
       {20, power},
       {21, releaseBrake},
       {22, move},
-      {23, accept<common::RobotTeachMove>},
-      {24, acceptEmpty},
+      {23, teachStart},
+      {24, teachStop},
       {26, robotState},
       {27, setTcpParam},
       {28, getTcpParam},
@@ -1412,14 +1567,14 @@ const std::map<int, Handler>& handlers() {
       {67, safetyIo},
       {68, safetyIo},
       {69, safetyIo},
-      {71, accept<common::RobotMove>},
-      {72, acceptEmpty},
-      {73, trajectoryStart},
-      {74, acceptEmpty},
-      {75, acceptEmpty},
-      {76, acceptEmpty},
-      {77, accept<common::RobotMove>},
-      {78, trajectoryStart},
+      {71, offlineTrackAppend},
+      {72, offlineTrackClear},
+      {73, offlineTrackStart},
+      {74, offlineTrackStop},
+      {75, canbusMode},
+      {76, canbusMode},
+      {77, canbusPosition},
+      {78, identificationStart},
       {79, dynIdentify},
       {80, handShake},
       {81, toolAllIo},

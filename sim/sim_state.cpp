@@ -1,5 +1,6 @@
 #include "sim_state.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -14,16 +15,32 @@ namespace comm = ruko::robot::communication;
 namespace common = ruko::robot::common;
 namespace param = ruko::robot::paramerter;
 
+namespace {
+
+// How far the move has got, 0 to 1.
+double moveFraction(const SimState& state, Clock::time_point now) {
+  const double fraction = std::chrono::duration<double>(now - state.moveBegan).count() /
+                          std::chrono::duration<double>(state.moveLeft).count();
+  return fraction < 0.0 ? 0.0 : (fraction > 1.0 ? 1.0 : fraction);
+}
+
+size_t legCount(const SimState& state) { return state.movePath.empty() ? 1 : state.movePath.size(); }
+
+}  // namespace
+
 std::array<double, 6> currentJoints(const SimState& state, Clock::time_point now) {
   if (!state.arm.moving || state.moveLeft.count() <= 0) {
     return state.arm.joints;
   }
-  double fraction = std::chrono::duration<double>(now - state.moveBegan).count() /
-                    std::chrono::duration<double>(state.moveLeft).count();
-  fraction = fraction < 0.0 ? 0.0 : (fraction > 1.0 ? 1.0 : fraction);
+  const size_t legs = legCount(state);
+  const double at = moveFraction(state, now) * static_cast<double>(legs);
+  const size_t leg = std::min(static_cast<size_t>(at), legs - 1);
+  const double within = at - static_cast<double>(leg);
+  const std::array<double, 6>& from = leg == 0 ? state.moveStart : state.movePath[leg - 1];
+  const std::array<double, 6>& to = state.movePath.empty() ? state.moveTarget : state.movePath[leg];
   std::array<double, 6> joints{};
   for (size_t i = 0; i < joints.size(); ++i) {
-    joints[i] = state.moveStart[i] + fraction * (state.moveTarget[i] - state.moveStart[i]);
+    joints[i] = from[i] + within * (to[i] - from[i]);
   }
   return joints;
 }
@@ -61,6 +78,15 @@ int32_t conveyorEncoderValue(double counts) {
   const double whole = std::trunc(wrapInt32(counts));
   // trunc of a value just below 2^31 stays below it; the cast is defined.
   return static_cast<int32_t>(whole);
+}
+
+std::vector<std::array<double, 6>> pathAhead(const SimState& state, Clock::time_point now) {
+  if (state.movePath.empty()) return {state.moveTarget};
+  if (!state.arm.moving || state.moveLeft.count() <= 0) return state.movePath;
+  const size_t legs = legCount(state);
+  const size_t leg = std::min(static_cast<size_t>(moveFraction(state, now) * static_cast<double>(legs)), legs - 1);
+  return std::vector<std::array<double, 6>>(state.movePath.begin() + static_cast<std::ptrdiff_t>(leg),
+                                            state.movePath.end());
 }
 
 int versionCodeOf(const std::string& text) {

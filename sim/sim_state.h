@@ -54,12 +54,21 @@ struct SimState {
   std::array<uint32_t, 4> pendingPinOutput{};
   int pendingReadsLeft = 0;
 
-  // The move in progress (type 22, 73, 78): joints go from start to target over the move's time.
+  // The move in progress (type 22, 23, 73, 78): joints go from start through the path to the target over the
+  // move's time, each leg of the path taking an equal share of it.
   std::array<double, 6> moveStart{};
   std::array<double, 6> moveTarget{};
+  std::vector<std::array<double, 6>> movePath;  // the points after moveStart; empty: straight to moveTarget
+  enum class MoveKind { general, teach, offlineTrack, identification };
+  MoveKind moveKind = MoveKind::general;
   Clock::time_point moveBegan;
   std::chrono::nanoseconds moveLeft{0};  // while paused: the time the move still needs
   uint64_t moveGeneration = 0;           // bumped by stop and pause: a pending completion then lapses
+
+  // The offline track uploaded by type 71 (joint angles), played by 73, emptied by 72.
+  std::vector<std::array<double, 6>> offlineTrack;
+  // Between types 75 and 76: position packets (77) set the joints.
+  bool canbusMode = false;
 };
 
 // Joint angles now, moving or not (the state mutex held).
@@ -71,6 +80,8 @@ double conveyorCountsAt(const SimState& state, Clock::time_point now);
 void advanceConveyor(SimState& state, Clock::time_point now);
 // The count as 104 reports it: whole counts toward zero.
 int32_t conveyorEncoderValue(double counts);
+// The path still ahead of a moving arm at `now`: the leg in progress and the ones after it.
+std::vector<std::array<double, 6>> pathAhead(const SimState& state, Clock::time_point now);
 
 // A version text as the library reads it: first digit run of each of the first three parts; 0 when the
 // text has fewer than three parts or a part without digits.

@@ -536,6 +536,56 @@ class RUKO_SDK_API ServiceInterface {
   /** The code robotServiceUserCoordinateCalibration gives for the frame. */
   static int robotServiceCheckUserCoordinate(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordCalibrate);
 
+  // ---- Teach moves, offline track, CAN-bus pass-through, identification, reduced-mode parameters --------
+
+  /**
+   * Jogs along one axis until robotServiceTeachStop(): JOINT1..JOINT6 under the joint limits, MOV_X..ROT_Z
+   * under the end limits in the teach coordinate system; `direction` true is the positive sense. Returns
+   * once the controller has accepted it. A mode outside teach_mode gives ErrCode_ParamError, nothing sent.
+   */
+  int robotServiceTeachStart(ruko_robot_namespace::teach_mode mode, bool direction);
+  int robotServiceTeachStop();
+
+  /**
+   * Appends a block of at most 5,000 waypoints to the controller's offline track; more, or angles or a pose
+   * that are not finite, give ErrCode_ParamError with nothing sent.
+   */
+  int robotServiceOfflineTrackWaypointAppend(const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+  /**
+   * Appends a file of joint angles, one waypoint per line ("j1,j2,j3,j4,j5,j6", radians), in blocks of
+   * 2,000. The whole file is checked first: a missing file, a line with fewer than six angles (an empty
+   * line too), a value that is not finite or a line of more than 4095 bytes gives ErrCode_ParamError with
+   * nothing sent; a file without lines gives ErrCode_Failed. A refused block stops the upload with its code
+   * (earlier blocks stay uploaded).
+   */
+  int robotServiceOfflineTrackWaypointAppend(const char* fileName);
+  int robotServiceOfflineTrackWaypointClear();
+  /** Plays the uploaded track; blocking, it returns as a move does (see Moves). */
+  int robotServiceOfflineTrackMoveStartup(bool IsBolck);
+  int robotServiceOfflineTrackMoveStop();
+
+  /** The controller forwards the positions sent in between to the joints; the library keeps no state of it. */
+  int robotServiceEnterTcp2CanbusMode();
+  int robotServiceLeaveTcp2CanbusMode();
+  /** Angles or a pose that are not finite give ErrCode_ParamError, nothing sent. */
+  int robotServiceSetRobotPosData2Canbus(const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+  /** Six joint angles as one waypoint; forward kinematics failing is returned and nothing is sent. */
+  int robotServiceSetRobotPosData2Canbus(double* jointAngle);
+
+  /**
+   * Runs an identification trajectory of the controller (read the result with getDynIdentifyResultsService);
+   * blocking, it returns as a move does. A null file name or a type outside Robot_Dyn_identify_traj gives
+   * ErrCode_ParamError, nothing sent.
+   */
+  int startupOfflineExcitTrajService(const char* trackFile, ruko_robot_namespace::Robot_Dyn_identify_traj type,
+                                     int subtype, bool isBolck);
+
+  /**
+   * Reduced-mode parameters: jerk ratio within [0.1, 20] and `size` == 6 finite accelerations, else
+   * ErrCode_ParamError with nothing sent.
+   */
+  int robotSetReducePara(double jerkRatio, const double* acc, int size);
+
   // ==== End of motion ==============================================================================
 
   // ---- Motion tuning -----------------------------------------------------------------------------
@@ -629,6 +679,58 @@ class RUKO_SDK_API ServiceInterface {
   int HandlePosesFromFile(const char* filePath, const double* referPointJointAngle,
                           ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
                           std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+
+  // ---- Prepared tracks and running them ----------------------------------------------------------
+  // Two preparations exist. The checked one (parse...) reads both line formats, checks the joint range and
+  // the steps between points before and after a 12 Hz joint low-pass, and needs at least three points
+  // (ErrCode_Failed for a broken limit, ErrCode_MotionWaypointVetorSizeError for fewer points). The one that
+  // runs (tarvekRoadPointHandle, moveTarvekTrack) reads HandlePosesFromFile's format with its jump filter,
+  // smooths the joints at 20 Hz without limit checks and needs at least two points
+  // (ErrCode_MotionWaypointVetorSizeError). Both split the track into segments at each reversal of the
+  // tool's direction (a turn of more than 175 degrees); neighbouring segments share their boundary point.
+  //
+  // Running a track: a blocking joint move to its first point (file form only), then per segment of at least
+  // five points one blocking path move (CARTESIAN_MOVEP) through the segment as the global waypoint list, under
+  // the global profile with the blend radius set to 0.0003 m (left so afterwards); shorter segments are
+  // skipped. The first error stops the run and is returned (a stop ErrCodeMoveEnterStopState, a lost
+  // connection or logout ErrCode_SocketDisconnect); segments already run stay run. The global waypoint list
+  // ends up holding the last segment run. While a segment runs, the MoveP progress callback receives the index
+  // in the prepared track of each waypoint the arm reaches (waypoints the global list dropped as collinear are
+  // not reported). The progress translation is shared by the whole process: run one track at a time.
+
+  /** The checked preparation of a file (line format poseType); `wayPointVector` gets its flange waypoints. */
+  int parseFileAsRoadpointCollection(const char* filePath, ruko_robot_namespace::POSITION_ORIENTATION_TYPE poseType,
+                                     const double* referPointJointAngle,
+                                     const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                     std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+  /** The checked preparation of a list of tool poses. */
+  int parsePoseListeAsRoadpointCollection(const double* referPointJointAngle,
+                                          const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                          const std::vector<ruko_robot_namespace::PositionAndQuaternion>& toolEndPoseVector,
+                                          std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+  /**
+   * The checked preparation of an "x y z rx ry rz" file, split and kept by this object; `firstWayPoint` gets
+   * its first point. No operation runs this cache (moveCacheTrack runs tarvekRoadPointHandle's).
+   */
+  int parseRoadPointFileAndCacheResult(const char* filePath, const double* referPointJointAngle,
+                                       ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                       ruko_robot_namespace::wayPoint_S& firstWayPoint);
+  /** The running preparation: the track and its segment boundaries (0, each last point before a reversal, n - 1). */
+  int tarvekRoadPointHandle(const char* filePath, const double* referPointJointAngle,
+                            ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                            std::vector<FlangeAndToolInfo>& flangeAndToolInfoVector, std::vector<int>& split_start_index);
+  /**
+   * The same into the process-wide cache that moveTarvekTrack() runs (replacing what it held; emptied on
+   * failure); `firstWayPoint` gets the first point, where the caller moves the arm before running the cache.
+   */
+  int tarvekRoadPointHandle(const char* filePath, const double* referPointJointAngle,
+                            ruko_robot_namespace::ToolInEndDesc& toolInEndDesc, ruko_robot_namespace::wayPoint_S& firstWayPoint);
+  /** Prepares the file as tarvekRoadPointHandle does, moves to its first point and runs it. */
+  int moveTarvekTrack(const char* filePath, double* referPointJointAngle, ruko_robot_namespace::ToolInEndDesc& toolInEndDesc);
+  /** Runs the cached track from where the arm is (no move to its first point) and empties the cache; 0 when empty. */
+  int moveTarvekTrack();
+  /** moveTarvekTrack(). */
+  int moveCacheTrack();
 
   // ==== End of track files =========================================================================
 

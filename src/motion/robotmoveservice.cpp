@@ -20,15 +20,20 @@ constexpr int kWireLastMoveMode = MODEP;
 constexpr int kWireLastMoveTrack = JOINT_GNUBSPLINEINTP;
 constexpr int kWireLastTeachMode = ROT_Z;
 
-bool wireCarries(const RobotMoveProfile& profile) {
+}  // namespace
+
+int RobotMoveService::refuseWhatTheWireCannotCarry(const RobotMoveProfile& profile) {
   const int mode = profile.moveMode;
   const int sub = profile.subMoveMode;
   const int teach = profile.teachMode;
-  return mode >= 0 && mode <= kWireLastMoveMode && sub >= 0 && sub <= kWireLastMoveTrack && teach >= 0 &&
-         teach <= kWireLastTeachMode;
+  if (mode >= 0 && mode <= kWireLastMoveMode && sub >= 0 && sub <= kWireLastMoveTrack && teach >= 0 &&
+      teach <= kWireLastTeachMode) {
+    return ErrnoSucc;
+  }
+  ruko::logPrint(LL_ERROR, "sdk log: Move mode, track kind or teach mode cannot be sent. mode=%d sub=%d teach=%d", mode,
+                 sub, teach);
+  return ErrCode_ParamError;
 }
-
-}  // namespace
 
 // ---- Sending and waiting -------------------------------------------------------------------------------------
 
@@ -37,12 +42,8 @@ int RobotMoveService::moveProfileAndWaypointsFormatCommunication(RobotCommandTyp
                                                                  const std::vector<wayPoint_S>& wayPointVector) {
   // The arc and circle kinds are mapped to ARC_CIR only for path moves; any other kind beyond the wire
   // enumeration would otherwise reach the controller as something it was not.
-  if (!wireCarries(moveProfile)) {
-    ruko::logPrint(LL_ERROR, "sdk log: Move mode, track kind or teach mode cannot be sent. mode=%d sub=%d teach=%d",
-                   static_cast<int>(moveProfile.moveMode), static_cast<int>(moveProfile.subMoveMode),
-                   static_cast<int>(moveProfile.teachMode));
-    return ErrCode_ParamError;
-  }
+  const int carried = refuseWhatTheWireCannotCarry(moveProfile);
+  if (carried != ErrnoSucc) return carried;
   char* body = nullptr;
   int length = 0;
   if (!ProtoEncodeDecode::getRequest_robotMove(&body, &length, moveProfile, wayPointVector)) {

@@ -86,6 +86,8 @@ class RobotMoveService {
   // Appends; drops the middle one of the last three when they lie on one line. Full list: 10022.
   int addWayPoint(const ruko_robot_namespace::wayPoint_S& wayPoint);
   void getWayPointVector(std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector) const;
+  // How many waypoints the list holds (an addition may drop the one before it).
+  size_t wayPointCount() const;
   // True when B is not on the line through A and C (a zero-length segment counts as not on a line).
   static bool checkMovePFeasibility(const ruko_robot_namespace::wayPoint_S& a, const ruko_robot_namespace::wayPoint_S& b,
                                     const ruko_robot_namespace::wayPoint_S& c);
@@ -166,6 +168,38 @@ class RobotMoveService {
   // Reduced mode on (126) and off (127); the controller's verdict.
   int enterRobotReduceMode();
   int exitRobotReduceMode();
+
+  // ---- Teach moves, offline track, CAN-bus pass-through, identification (robotmoveservice_teach.cpp) ------
+  // Jogs along one axis (joint or Cartesian, in the teach coordinate system) until robotTeachStop; `direction`
+  // true is the positive one. A mode outside the wire enumeration: 10002, nothing sent.
+  int robotTeachStart(ruko_robot_namespace::teach_mode teachMode, bool direction);
+  int robotTeachMove(const RobotMoveProfile& moveProfile,
+                     const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordinateSystem);
+  int robotTeachStop();
+
+  // At most kMaxOfflineTrackBlock waypoints per block, each with finite angles and pose; else 10002, nothing sent.
+  static constexpr size_t kMaxOfflineTrackBlock = 5000;
+  int offlineTrackWaypointAppend(const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+  int offlineTrackWaypointClear();
+  // Plays the uploaded track; blocking, it waits for the move-ending event like a move.
+  int offlineTrackMoveStartupService(bool IsBolck);
+  int offlineTrackMoveStop();
+
+  int enterTcp2CanbusMode();
+  int leaveTcp2CanbusMode();
+  // Waypoints with finite angles and pose, else 10002 and nothing sent.
+  int setRobotPosData2Canbus(const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+
+  // A null file or a type outside Robot_Dyn_identify_traj: 10002, nothing sent.
+  int startupOfflineExcitTraj(const char* trackFile, ruko_robot_namespace::Robot_Dyn_identify_traj type, int subtype,
+                              bool isBolck);
+
+  // Jerk ratio within [0.1, 20], exactly six finite accelerations; else 10002, nothing sent.
+  int setReducePara(double jerkRatio, const double* acc, int size);
+
+  // ErrnoSucc, or 10002 with its log line when a kind of the profile has no wire value.
+  static int refuseWhatTheWireCannotCarry(const RobotMoveProfile& profile);
+
 
   // ---- Targeted, relative and rotational moves (robotmoveservice_targeted.cpp) ---------------------------
   // Each reads the current waypoint first; a read that fails ends the call with its code and nothing moves.

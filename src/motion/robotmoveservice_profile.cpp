@@ -241,6 +241,11 @@ void RobotMoveService::getWayPointVector(std::vector<wayPoint_S>& wayPointVector
   wayPointVector = s_moveWayPointVector;
 }
 
+size_t RobotMoveService::wayPointCount() const {
+  std::lock_guard<std::mutex> lock(m_profileMutex);
+  return s_moveWayPointVector.size();
+}
+
 // ---- Blend radius, playback cycle, loop count ----------------------------------------------------------------
 
 float RobotMoveService::getBlendRadius() const {

@@ -118,6 +118,26 @@ class TarvekServices {
   int trackSmoothAndSafeCheck(std::vector<FlangeAndToolInfo>& wayPointVector, bool isSafeCheck, bool isSmoothFilter,
                               bool isSplit, std::vector<int>& splitPointIndex);
 
+  // ---- Prepared tracks (tarvekservices_tracks.cpp) -------------------------------------------------------
+
+  // A pose file read, checked against the limits and filtered (not split) into `track`; the parse's error
+  // (with "Parse the track file as a collection waypoints failed") or the check's.
+  int makeTrackByFileAndSmoothHandle(const char* filePath, ruko_robot_namespace::POSITION_ORIENTATION_TYPE poseType,
+                                     const double* referPointJointAngle,
+                                     const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                     std::vector<FlangeAndToolInfo>& track);
+  // The same, also split, into this object's cache; `firstWayPoint` gets the first point's flange waypoint.
+  // On any failure the cache is empty.
+  int makeTrackByFileAndSmoothSplitHandle(const char* filePath, ruko_robot_namespace::POSITION_ORIENTATION_TYPE poseType,
+                                          const double* referPointJointAngle,
+                                          ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                          ruko_robot_namespace::wayPoint_S& firstWayPoint);
+  // A pose list solved, checked and filtered; `wayPointVector` (emptied first) gets the flange waypoints on
+  // success only.
+  int makeTrackByPoseList(const double* referPointJointAngle, const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                          const std::vector<ruko_robot_namespace::PositionAndQuaternion>& poses,
+                          std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+
   // The limits in force (for tests: not to be read while another thread logs in).
   const double* jointRangeMinLimit() const { return m_jointRangeMinLimit; }
   const double* jointRangeMaxLimit() const { return m_jointRangeMaxLimit; }

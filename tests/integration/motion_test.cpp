@@ -484,7 +484,8 @@ TEST_F(MotionOnSimulator, TrackReportsProgressAndLimitsSetTheDuration) {
     ASSERT_EQ(robot->robotServiceAddGlobalWayPoint(p), 0);
   }
   EXPECT_EQ(robot->robotServiceTrackMove(CARTESIAN_MOVEP, true), 0);
-  EXPECT_TRUE(ruko::test::waitFor([] { return g_progressReports.load() == 4; })) << g_progressReports.load();
+  // One report per waypoint reached after the start; the last comes before the arrival ends the move.
+  EXPECT_EQ(g_progressReports.load(), 3);
 
   JointVelcAccParam slow{};
   for (double& v : slow.jointPara) v = 0.5;

@@ -338,3 +338,35 @@ static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std:
 
 static_assert(exact<bool (SI::*)()>(&SI::robotServiceEnterRobotReduceMode));
 static_assert(exact<bool (SI::*)()>(&SI::robotServiceExitRobotReduceMode));
+
+// ---- Teach moves, offline track, CAN bus, identification, reduced-mode parameters ------------------
+
+static_assert(exact<int (SI::*)(teach_mode, bool)>(&SI::robotServiceTeachStart));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceTeachStop));
+static_assert(exact<int (SI::*)(const std::vector<wayPoint_S>&)>(&SI::robotServiceOfflineTrackWaypointAppend));
+static_assert(exact<int (SI::*)(const char*)>(&SI::robotServiceOfflineTrackWaypointAppend));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceOfflineTrackWaypointClear));
+static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceOfflineTrackMoveStartup));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceOfflineTrackMoveStop));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceEnterTcp2CanbusMode));
+static_assert(exact<int (SI::*)()>(&SI::robotServiceLeaveTcp2CanbusMode));
+static_assert(exact<int (SI::*)(const std::vector<wayPoint_S>&)>(&SI::robotServiceSetRobotPosData2Canbus));
+static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceSetRobotPosData2Canbus));
+static_assert(exact<int (SI::*)(const char*, Robot_Dyn_identify_traj, int, bool)>(
+    &SI::startupOfflineExcitTrajService));
+static_assert(exact<int (SI::*)(double, const double*, int)>(&SI::robotSetReducePara));
+
+// ---- Prepared tracks and running them -------------------------------------------------------------------
+
+static_assert(exact<int (SI::*)(const char*, POSITION_ORIENTATION_TYPE, const double*, const ToolInEndDesc&,
+                                std::vector<wayPoint_S>&)>(&SI::parseFileAsRoadpointCollection));
+static_assert(exact<int (SI::*)(const double*, const ToolInEndDesc&, const std::vector<PositionAndQuaternion>&,
+                                std::vector<wayPoint_S>&)>(&SI::parsePoseListeAsRoadpointCollection));
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, wayPoint_S&)>(
+    &SI::parseRoadPointFileAndCacheResult));
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<SI::FlangeAndToolInfo>&,
+                                std::vector<int>&)>(&SI::tarvekRoadPointHandle));
+static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, wayPoint_S&)>(&SI::tarvekRoadPointHandle));
+static_assert(exact<int (SI::*)(const char*, double*, ToolInEndDesc&)>(&SI::moveTarvekTrack));
+static_assert(exact<int (SI::*)()>(&SI::moveTarvekTrack));
+static_assert(exact<int (SI::*)()>(&SI::moveCacheTrack));
