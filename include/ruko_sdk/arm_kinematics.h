@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ruko_sdk/robot_error.h"
 #include "ruko_sdk/robot_geometry.h"
 #include "ruko_sdk/robot_motion_types.h"
 #include "ruko_sdk/robot_parameter_types.h"
