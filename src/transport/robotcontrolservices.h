@@ -269,7 +269,7 @@ class RobotControlServices : public RobotCommunicationClient {
   // The arm's calibration parameters handed to the kinematics (the process-wide ones and this connection's
   // own), tried up to eight times.
   void fetchBaseParameters(std::chrono::milliseconds pause);
-  void installCalibration(const ruko_robot_namespace::RobotKinematicsParameters& param);
+  void installArmCalibration(const ruko_robot_namespace::RobotKinematicsParameters& param);
   // Makes `arm` this connection's arm. The first login of the process also installs it in the process-wide
   // kinematics; a later one whose model or lengths differ from those logs one warning.
   void adoptArm(ruko_robot_namespace::RobotType robotType, const ruko_robot_namespace::RobotDhPara& robotDhPara);

@@ -129,20 +129,20 @@ void RobotControlServices::fetchBaseParameters(std::chrono::milliseconds pause) 
     }
     RobotBaseParameters param{};
     if (getRobotBaseParameters(param) == ErrnoSucc) {
-      installCalibration(param.kinematicsParam);
+      installArmCalibration(param.kinematicsParam);
       ruko::logPrint(LL_INFO, "sdk log: startup completed, set robot base param succ.");
       return;
     }
     ruko::logPrint(LL_FATAL, "sdk log: startup completed, get robot base parameter failed. retry count=%d", attempt);
     if (attempt == BASE_PARAMETER_TRIES - 1) {
       ruko::logPrint(LL_INFO, "sdk log: set base parameters to default values ");
-      installCalibration(RobotKinematicsParameters{});
+      installArmCalibration(RobotKinematicsParameters{});
     }
     std::this_thread::sleep_for(pause);
   }
 }
 
-void RobotControlServices::installCalibration(const RobotKinematicsParameters& param) {
+void RobotControlServices::installArmCalibration(const RobotKinematicsParameters& param) {
   // A refused report (a delta that is not finite) has its line from the process-wide install.
   if (RobotUtilService::setRobotSystemCalibParam(param) != ErrnoSucc) return;
   const ruko::ArmKinematics current = armKinematics();
