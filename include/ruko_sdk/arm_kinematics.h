@@ -37,8 +37,9 @@ struct IkSolutions {
  * records. Outputs are written on success only.
  *
  * Errors: methods return 0 or a RobotErrorCode. An object without an arm (isValid() false) answers
- * ErrCode_ParamError to every computation. Failures write one LL_ERROR line to the library's log (nowhere
- * before the first ServiceInterface has created the log instance).
+ * ErrCode_ParamError to every computation. A failure writes one LL_ERROR line to the library's log (an
+ * unreachable pose two: the solver's and the service's, as for the static services); nowhere before the first
+ * ServiceInterface has created the log instance.
  */
 class RUKO_SDK_API ArmKinematics {
  public:
