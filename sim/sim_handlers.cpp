@@ -1,6 +1,7 @@
 #include "sim_handlers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -10,6 +11,7 @@
 #include "robotcommunication.pb.h"
 #include "sensor.pb.h"
 #include "sim_rotation.h"
+#include "sim_kinematics.h"
 
 namespace ruko {
 namespace sim {
@@ -1116,11 +1118,30 @@ std::string getSeamTrack(Ctx& c) {
   return serialise(reply);
 }
 
+// The waypoint's joint angles with the flange pose this arm has there (its own geometry); a waypoint without
+// six joint angles comes back as it was.
 std::string correctedWaypoint(Ctx& c) {
   common::ProtoRoadPoint request;
   if (!c.parse(request)) return common(c);
   common::ProtoRoadPointResponse reply;
-  *reply.mutable_waypoint() = request;
+  common::ProtoRoadPoint* waypoint = reply.mutable_waypoint();
+  *waypoint = request;
+  if (request.jointpos_size() == 6) {
+    std::array<double, 6> joints{};
+    for (int j = 0; j < 6; ++j) joints[static_cast<size_t>(j)] = request.jointpos(j);
+    const FlangePose pose = flangePose(c.s.arm.model, joints);
+    common::cartesianPos_U* cartPos = waypoint->mutable_cartpos();
+    cartPos->Clear();
+    common::Pos* position = cartPos->add_position();
+    position->set_x(pose.position[0]);
+    position->set_y(pose.position[1]);
+    position->set_z(pose.position[2]);
+    common::Ori* orientation = waypoint->mutable_orientation();
+    orientation->set_w(pose.quaternion[0]);
+    orientation->set_x(pose.quaternion[1]);
+    orientation->set_y(pose.quaternion[2]);
+    orientation->set_z(pose.quaternion[3]);
+  }
   setError(reply.add_errorinfo(), c.code);
   return serialise(reply);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ruko_sdk/arm_kinematics.h"
 #include "ruko_sdk/robot_error.h"
 #include "ruko_sdk/robot_geometry.h"
 #include "ruko_sdk/robot_io_types.h"
@@ -62,6 +63,14 @@ class RUKO_SDK_API ServiceInterface {
                         ruko_robot_namespace::RobotType& robotType, ruko_robot_namespace::RobotDhPara& robotDhPara);
   /** Closes the connection without telling the controller; waits in progress end. Returns 0. */
   int robotServiceLogout();
+  /**
+   * The kinematics of this connection's arm: the model and lengths its last successful login reported, with
+   * the calibration deltas read at that login or a later blocking start-up. The static kinematics below keep
+   * the first login's model for the whole process; with arms of several models, compute each arm's poses with
+   * its own connection's object. A copy: take it again after a new login or start-up. Before any successful
+   * login, an object without an arm (isValid() false). Any thread.
+   */
+  ruko::ArmKinematics kinematics() const;
   /** Whether the connection is open (returns nothing). */
   void robotServiceGetConnectStatus(bool& connected);
   /** Blocking: waits for the controller's handshake verdict. */
@@ -759,7 +768,8 @@ class RUKO_SDK_API ServiceInterface {
   static void initToolDynamicsParamDataType(ruko_robot_namespace::ToolDynamicsParam& toolDynamicsParam);
 
   // ---- Kinematics --------------------------------------------------------------------------------
-  // On the arm model and DH parameters of the last login (the default model before any).
+  // On the process-wide arm model: the model and DH parameters of the first login of the process (the default
+  // model before any). For the arm of one connection use kinematics().
 
   /**
    * Flange pose of `size` joint angles (radians), which must be 6: otherwise ErrCode_ParamError and

@@ -96,6 +96,8 @@ int ServiceInterface::robotServiceLogin(const char* host, int port, const char* 
 
 int ServiceInterface::robotServiceLogout() { return m_impl->base().logoutService(); }
 
+ruko::ArmKinematics ServiceInterface::kinematics() const { return m_impl->base().armKinematics(); }
+
 void ServiceInterface::robotServiceGetConnectStatus(bool& connected) {
   connected = m_impl->base().getCurrentConnectStatus();
 }

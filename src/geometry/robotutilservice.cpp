@@ -3,23 +3,13 @@
 #include "kinematics/geometry_convert.h"
 #include "kinematics/ikfunc.h"
 #include "kinematics/kinematic_store.h"
+#include "kinematics/model_selection.h"
 #include "util/server_version_code.h"
 #include "util/log.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// Controllers up to this version code report calibration deltas as integers.
-constexpr int kLastLegacyCalibrationVersion = 4005000;
-
-float legacyLength(double micrometres) {
-  return ruko::toSingle(static_cast<double>(ruko::toSingle(micrometres)) / 1000 / 1000);
-}
-
-float legacyAngle(double tenThousandthsOfDegree) {
-  return ruko::toSingle(static_cast<double>(ruko::toSingle(tenThousandthsOfDegree)) / 10000 * kPi / 180);
-}
 
 void logDeltas(const char* format, const float* v) {
   ruko::logPrint(LL_INFO, format, static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
@@ -71,23 +61,7 @@ int RobotUtilService::setRobotSystemCalibParam(const ruko_robot_namespace::Robot
 
 int RobotUtilService::setRobotSystemCalibParam(const ruko_robot_namespace::RobotKinematicsParameters& param,
                                                int versionCode) {
-  RobotSystemParamCalib_S calib{};
-  const bool legacy = versionCode <= kLastLegacyCalibrationVersion;
-  for (int i = 0; i < 6; ++i) {
-    if (legacy) {
-      calib.dA[i] = legacyLength(param.da[i]);
-      calib.dD[i] = legacyLength(param.dd[i]);
-      calib.dAlpha[i] = legacyAngle(param.dalpha[i]);
-      calib.dTheta[i] = legacyAngle(param.dtheta[i]);
-      calib.dBeta[i] = legacyAngle(param.dbeta[i]);
-    } else {
-      calib.dA[i] = ruko::toSingle(param.da[i]);
-      calib.dD[i] = ruko::toSingle(param.dd[i]);
-      calib.dAlpha[i] = ruko::toSingle(param.dalpha[i]);
-      calib.dTheta[i] = ruko::toSingle(param.dtheta[i]);
-      calib.dBeta[i] = ruko::toSingle(param.dbeta[i]);
-    }
-  }
+  const RobotSystemParamCalib_S calib = ruko::calibrationFromReport(param, versionCode);
   if (!Ikfunc::installSystemCalibParam(calib)) {
     ruko::logPrint(LL_ERROR, "sdk log: kinematics calibration refused: non-finite value.");
     return ruko_robot_namespace::ErrCode_ParamError;

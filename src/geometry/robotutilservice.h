@@ -19,6 +19,11 @@
 // util/internalmatetype.h: a user frame whose points are TCP poses.
 struct CoordCalibrateByToolEndPoint;
 
+namespace ruko {
+struct KinematicParams;  // kinematics/kinematic_store.h
+struct ArmModel;         // kinematics/arm_model.h
+}  // namespace ruko
+
 class RobotUtilService {
  public:
   RobotUtilService() = delete;
@@ -202,6 +207,40 @@ class RobotUtilService {
   // The code coordinateSystemCalibration gives for the frame.
   static int checkCoordinateSystemCalibration(
       const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordCalibrate);
+
+  // ---- The same on explicit parameters (one arm's own kinematics, ruko::ArmKinematics) -------------------
+  // The forms above forward here with a snapshot of the process-wide store (and a copy of the process-wide
+  // joint range), so both give bit-identical results for the same parameters.
+
+  static int robotFk(const ruko::KinematicParams& params, const double* jointAngle, int size,
+                     ruko_robot_namespace::wayPoint_S& wayPoint);
+  static int robotIk(const ruko::ArmModel& arm, const double* startPointJointAngle,
+                     const ruko_robot_namespace::Pos& position, const ruko_robot_namespace::Ori& ori,
+                     ruko_robot_namespace::wayPoint_S& wayPoint);
+  // Every solution into solutions[0 .. count) (room for 8); nothing allocated.
+  static int robotIk(const ruko::ArmModel& arm, const ruko_robot_namespace::Pos& position,
+                     const ruko_robot_namespace::Ori& ori, ruko_robot_namespace::wayPoint_S* solutions, int& count);
+  static int CoordCalibrateTypeConvert(const ruko::KinematicParams& params,
+                                       const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& source,
+                                       CoordCalibrateByToolEndPoint& target);
+  static int base2UserCoordinate(const ruko::KinematicParams& params,
+                                 const ruko_robot_namespace::Pos& flangeCenterPositionOnBase,
+                                 const ruko_robot_namespace::Ori& flangeCenterOrientationOnBase,
+                                 const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+                                 const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                 ruko_robot_namespace::Pos& toolEndPositionOnUserCoord,
+                                 ruko_robot_namespace::Ori& toolEndOrientationOnUserCoord);
+  static int user2BaseCoordinate(const ruko::KinematicParams& params,
+                                 const ruko_robot_namespace::Pos& toolEndPositionOnUserCoord,
+                                 const ruko_robot_namespace::Ori& toolEndOrientationOnUserCoord,
+                                 const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoord,
+                                 const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                                 ruko_robot_namespace::Pos& flangeCenterPositionOnBase,
+                                 ruko_robot_namespace::Ori& flangeCenterOrientationOnBase);
+  static int userCoordPoint2BasePoint(const ruko::KinematicParams& params,
+                                      const ruko_robot_namespace::Pos& userCoordPoint,
+                                      const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+                                      ruko_robot_namespace::Pos& basePoint);
 
   // Inner steps on a frame whose points are already TCP poses.
   static int base2UserCoordinatePrivate(const ruko_robot_namespace::wayPoint_S& flangeCenterPointOnBase,

@@ -8,6 +8,7 @@
 #include "geometry/waypoint_convert.h"
 #include "kinematics/frame_calib_lib.h"
 #include "kinematics/ikfunc.h"
+#include "kinematics/kinematic_store.h"
 #include "util/internalmatetype.h"
 #include "util/finite.h"
 #include "util/log.h"
@@ -75,6 +76,13 @@ void conjugateMotion(const double* R, const double* o, const double* Rinv, const
 
 int RobotUtilService::CoordCalibrateTypeConvert(const rn::CoordCalibrateByJointAngleAndTool& source,
                                                 CoordCalibrateByToolEndPoint& target) {
+  const auto params = ruko::kinematicParams();
+  return CoordCalibrateTypeConvert(*params, source, target);
+}
+
+int RobotUtilService::CoordCalibrateTypeConvert(const ruko::KinematicParams& params,
+                                                const rn::CoordCalibrateByJointAngleAndTool& source,
+                                                CoordCalibrateByToolEndPoint& target) {
   if (source.coordType == rn::BaseCoordinate) {
     // A base frame has no taught points: the target's points are left as they are.
     target.coordType = source.coordType;
@@ -86,7 +94,7 @@ int RobotUtilService::CoordCalibrateTypeConvert(const rn::CoordCalibrateByJointA
   result.methods = source.methods;
   for (int i = 0; i < 3; ++i) {
     rn::wayPoint_S& point = result.wayPointArray[i];
-    int rc = robotFk(source.wayPointArray[i].jointPos, 6, point);
+    int rc = robotFk(params, source.wayPointArray[i].jointPos, 6, point);
     if (rc != rn::ErrnoSucc) {
       ruko::logPrint(LL_ERROR, "sdk log: CoordCalibrateTypeConvert Fk failed.");
       return rc;
@@ -140,6 +148,16 @@ int RobotUtilService::base2UserCoordinate(const rn::Pos& flangeCenterPositionOnB
                                           const rn::CoordCalibrateByJointAngleAndTool& userCoordSystem,
                                           const rn::ToolInEndDesc& toolInEndDesc, rn::Pos& toolEndPositionOnUserCoord,
                                           rn::Ori& toolEndOrientationOnUserCoord) {
+  const auto params = ruko::kinematicParams();
+  return base2UserCoordinate(*params, flangeCenterPositionOnBase, flangeCenterOrientationOnBase, userCoordSystem,
+                             toolInEndDesc, toolEndPositionOnUserCoord, toolEndOrientationOnUserCoord);
+}
+
+int RobotUtilService::base2UserCoordinate(const ruko::KinematicParams& params, const rn::Pos& flangeCenterPositionOnBase,
+                                          const rn::Ori& flangeCenterOrientationOnBase,
+                                          const rn::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+                                          const rn::ToolInEndDesc& toolInEndDesc, rn::Pos& toolEndPositionOnUserCoord,
+                                          rn::Ori& toolEndOrientationOnUserCoord) {
   if (userCoordSystem.coordType == rn::EndCoordinate) {
     if (!finiteTool(toolInEndDesc) || !finiteTool(userCoordSystem.toolDesc)) {
       ruko::logPrint(LL_ERROR, "sdk log: base2UserCoordinate() tool is not finite.");
@@ -159,7 +177,7 @@ int RobotUtilService::base2UserCoordinate(const rn::Pos& flangeCenterPositionOnB
     return rn::ErrCode_BaseToUserConvertFailed;
   }
   CoordCalibrateByToolEndPoint frame{};
-  int rc = CoordCalibrateTypeConvert(userCoordSystem, frame);
+  int rc = CoordCalibrateTypeConvert(params, userCoordSystem, frame);
   if (rc != rn::ErrnoSucc) return rc;
   rn::wayPoint_S flange{};
   flange.cartPos.position = flangeCenterPositionOnBase;
@@ -204,6 +222,16 @@ int RobotUtilService::user2BaseCoordinate(const rn::Pos& toolEndPositionOnUserCo
                                           const rn::CoordCalibrateByJointAngleAndTool& userCoord,
                                           const rn::ToolInEndDesc& toolInEndDesc, rn::Pos& flangeCenterPositionOnBase,
                                           rn::Ori& flangeCenterOrientationOnBase) {
+  const auto params = ruko::kinematicParams();
+  return user2BaseCoordinate(*params, toolEndPositionOnUserCoord, toolEndOrientationOnUserCoord, userCoord,
+                             toolInEndDesc, flangeCenterPositionOnBase, flangeCenterOrientationOnBase);
+}
+
+int RobotUtilService::user2BaseCoordinate(const ruko::KinematicParams& params, const rn::Pos& toolEndPositionOnUserCoord,
+                                          const rn::Ori& toolEndOrientationOnUserCoord,
+                                          const rn::CoordCalibrateByJointAngleAndTool& userCoord,
+                                          const rn::ToolInEndDesc& toolInEndDesc, rn::Pos& flangeCenterPositionOnBase,
+                                          rn::Ori& flangeCenterOrientationOnBase) {
   if (userCoord.coordType == rn::EndCoordinate) {
     ruko::logPrint(LL_ERROR, "sdk log: user2BaseCoordinate() Does not support end coordinate systems.");
     return rn::ErrCode_ParamError;
@@ -213,7 +241,7 @@ int RobotUtilService::user2BaseCoordinate(const rn::Pos& toolEndPositionOnUserCo
     return rn::ErrCode_UserToBaseConvertFailed;
   }
   CoordCalibrateByToolEndPoint frame{};
-  int rc = CoordCalibrateTypeConvert(userCoord, frame);
+  int rc = CoordCalibrateTypeConvert(params, userCoord, frame);
   if (rc != rn::ErrnoSucc) return rc;
   rn::wayPoint_S tcp{};
   tcp.cartPos.position = toolEndPositionOnUserCoord;
@@ -255,6 +283,13 @@ int RobotUtilService::user2BaseCoordinatePrivate(const rn::wayPoint_S& toolEndPo
 int RobotUtilService::userCoordPoint2BasePoint(const rn::Pos& userCoordPoint,
                                                const rn::CoordCalibrateByJointAngleAndTool& userCoordSystem,
                                                rn::Pos& basePoint) {
+  const auto params = ruko::kinematicParams();
+  return userCoordPoint2BasePoint(*params, userCoordPoint, userCoordSystem, basePoint);
+}
+
+int RobotUtilService::userCoordPoint2BasePoint(const ruko::KinematicParams& params, const rn::Pos& userCoordPoint,
+                                               const rn::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+                                               rn::Pos& basePoint) {
   if (userCoordSystem.coordType == rn::EndCoordinate) {
     ruko::logPrint(LL_ERROR, "sdk log:Does not support end coordinate systems.");
     return rn::ErrCode_ParamError;
@@ -272,8 +307,8 @@ int RobotUtilService::userCoordPoint2BasePoint(const rn::Pos& userCoordPoint,
   initToolInEndDescDataType(noneTool);
   rn::Pos position{};
   rn::Ori orientation{};
-  const int rc =
-      user2BaseCoordinate(userCoordPoint, rn::Ori{1, 0, 0, 0}, userCoordSystem, noneTool, position, orientation);
+  const int rc = user2BaseCoordinate(params, userCoordPoint, rn::Ori{1, 0, 0, 0}, userCoordSystem, noneTool, position,
+                                     orientation);
   if (rc != rn::ErrnoSucc) {
     ruko::logPrint(LL_ERROR, "sdk log: userCoordPoint2BasePoint call userToBaseCoordinate failed.");
     return rc;

@@ -6,6 +6,7 @@
 
 #include "geometry/robotutilservice.h"
 #include "geometry/waypoint_convert.h"
+#include "kinematics/arm_model.h"
 #include "kinematics/ikfunc.h"
 #include "util/log.h"
 #include "util/finite.h"
@@ -15,10 +16,18 @@ namespace rn = ruko_robot_namespace;
 namespace {
 
 constexpr double kNoneToolTolerance = 1e-5;
+constexpr int kMaxIkSolutions = 8;
 
 }  // namespace
 
 int RobotUtilService::robotFk(const double* jointAngle, int size, rn::wayPoint_S& wayPoint) {
+  // Borrowed parameters (forward kinematics runs on every pushed set of joint angles): the explicit form reads
+  // them only before anything that may log.
+  return robotFk(ruko::borrowKinematicParams(), jointAngle, size, wayPoint);
+}
+
+int RobotUtilService::robotFk(const ruko::KinematicParams& params, const double* jointAngle, int size,
+                              rn::wayPoint_S& wayPoint) {
   if (size != 6) {
     ruko::logPrint(LL_ERROR, "sdk log: robotFk needs 6 joint angles, got %d.", size);
     return rn::ErrCode_ParamError;
@@ -29,7 +38,7 @@ int RobotUtilService::robotFk(const double* jointAngle, int size, rn::wayPoint_S
   }
   ::wayPoint_S wp{};
   for (int i = 0; i < 6; ++i) wp.jointpos[i] = jointAngle[i];
-  if (!Ikfunc::ArmFk(wp.cartPos.position, wp.orientation, wp.jointpos, false)) {
+  if (!Ikfunc::ArmFk(params, wp.cartPos.position, wp.orientation, wp.jointpos, false)) {
     ruko::logPrint(LL_ERROR, "sdk log: robotFk result is not finite.");
     return rn::ErrCode_FkFailed;
   }
@@ -39,6 +48,13 @@ int RobotUtilService::robotFk(const double* jointAngle, int size, rn::wayPoint_S
 
 int RobotUtilService::robotIk(const double* startPointJointAngle, const rn::Pos& position, const rn::Ori& ori,
                               rn::wayPoint_S& wayPoint) {
+  const auto params = ruko::kinematicParams();
+  const JointRangeOfMotion range = ruko::jointRangeOfMotion();
+  return robotIk(ruko::ArmModel{*params, range}, startPointJointAngle, position, ori, wayPoint);
+}
+
+int RobotUtilService::robotIk(const ruko::ArmModel& arm, const double* startPointJointAngle, const rn::Pos& position,
+                              const rn::Ori& ori, rn::wayPoint_S& wayPoint) {
   if (startPointJointAngle == nullptr || !ruko::allFinite(startPointJointAngle, 6) || !ruko::finitePose(position, ori)) {
     ruko::logPrint(LL_ERROR, "sdk log: robotIk reference angles missing or pose not finite.");
     return rn::ErrCode_ParamError;
@@ -48,7 +64,7 @@ int RobotUtilService::robotIk(const double* startPointJointAngle, const rn::Pos&
   wp.orientation = ruko::toInternal(ori);
   double reference[6];
   for (int i = 0; i < 6; ++i) wp.jointpos[i] = reference[i] = startPointJointAngle[i];
-  if (!Ikfunc::ArmIkProtect(wp, reference, false, false)) {
+  if (!Ikfunc::ArmIkProtect(arm.params, arm.range, wp, reference)) {
     ruko::logPrint(LL_ERROR, "sdk log: call robotIk error.");
     return rn::ErrCode_IkFailed;
   }
@@ -58,26 +74,36 @@ int RobotUtilService::robotIk(const double* startPointJointAngle, const rn::Pos&
 
 int RobotUtilService::robotIk(const rn::Pos& position, const rn::Ori& ori,
                               std::vector<rn::wayPoint_S>& wayPointVector) {
-  if (!ruko::finitePose(position, ori)) {
+  const auto params = ruko::kinematicParams();
+  const JointRangeOfMotion range = ruko::jointRangeOfMotion();
+  rn::wayPoint_S solutions[kMaxIkSolutions];
+  int count = 0;
+  const int rc = robotIk(ruko::ArmModel{*params, range}, position, ori, solutions, count);
+  if (rc != rn::ErrnoSucc) return rc;
+  wayPointVector.assign(solutions, solutions + count);
+  return rn::ErrnoSucc;
+}
+
+int RobotUtilService::robotIk(const ruko::ArmModel& arm, const rn::Pos& position, const rn::Ori& ori,
+                              rn::wayPoint_S* solutions, int& count) {
+  if (solutions == nullptr || !ruko::finitePose(position, ori)) {
     ruko::logPrint(LL_ERROR, "sdk log: robotIk pose not finite.");
     return rn::ErrCode_ParamError;
   }
-  wayPointVector.clear();
   // Zero reference angles: they matter only for a wrist-singular target, where the
   // closed form takes joints 2 and 3 from the reference.
   ::wayPoint_S wp{};
   wp.cartPos.position = ruko::toInternal(position);
   wp.orientation = ruko::toInternal(ori);
-  double solutions[6][8];
-  const int count = Ikfunc::ComputeIk_new(wp, solutions);
-  wayPointVector.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
-  for (int s = 0; s < count; ++s) {
+  double results[6][kMaxIkSolutions];
+  const int n = Ikfunc::ComputeIk_new(arm.params, arm.range, wp, results);
+  for (int s = 0; s < n; ++s) {
     double joints[6];
-    for (int j = 0; j < 6; ++j) joints[j] = solutions[j][s];
-    rn::wayPoint_S solution{};
-    robotFk(joints, 6, solution);
-    wayPointVector.push_back(solution);
+    for (int j = 0; j < 6; ++j) joints[j] = results[j][s];
+    solutions[s] = rn::wayPoint_S{};
+    robotFk(arm.params, joints, 6, solutions[s]);
   }
+  count = n;
   return rn::ErrnoSucc;
 }
 

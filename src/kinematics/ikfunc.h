@@ -11,9 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "kinematics/joint_range_of_motion.h"
 #include "kinematics/kinematic_types.h"
 #include "kinematics/robot_models.h"
 #include "ruko_sdk/robot_geometry.h"
+
+namespace ruko {
+struct KinematicParams;
+}
 
 class Ikfunc {
  public:
@@ -128,6 +133,19 @@ class Ikfunc {
                        double* twist);
   // ori = itrot . toolRot (3x3); ori may alias an input.
   static void rotationMultiply(const double* itrot, const double* toolRot, double* ori);
+
+  // ---- The same on an explicit parameter set and joint range ----------------------
+  // One arm's own kinematics (ruko::ArmKinematics) instead of the process-wide store and range; the
+  // forms above forward here. The caller keeps `params` and `range` alive and unchanged for the call.
+
+  static bool ArmFk(const ruko::KinematicParams& params, Pos& arm_pos, Ori& arm_ori, const double* joint_solve,
+                    bool enableCom);
+  static int ComputeIk_new(const ruko::KinematicParams& params, const JointRangeOfMotion& range,
+                           wayPoint_S& cur_stat, double jointResults[6][8]);
+  static bool ArmIkProtect(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
+                           double* last_jointpos);
+  // Nothing is written for a model outside the analytic set.
+  static void getJacobian(const ruko::KinematicParams& params, const double* q_in, double* jac);
 
   // ---- Joint range of motion (joint_range_of_motion.cpp) --------------------------
 

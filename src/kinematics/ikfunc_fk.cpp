@@ -47,12 +47,17 @@ void Ikfunc::ArmFk(const double* joint_solve, double* eetrans, double* eerot) {
 }
 
 bool Ikfunc::ArmFk(Pos& arm_pos, Ori& arm_ori, const double* joint_solve, bool enableCom) {
+  // Borrowed parameters: the explicit form uses them only before OriMatrixToQuaternion (which may log, and a
+  // log callback may run kinematics that refresh this thread's snapshot).
+  return ArmFk(ruko::borrowKinematicParams(), arm_pos, arm_ori, joint_solve, enableCom);
+}
+
+bool Ikfunc::ArmFk(const ruko::KinematicParams& params, Pos& arm_pos, Ori& arm_ori, const double* joint_solve,
+                   bool enableCom) {
   if (joint_solve == nullptr) return false;
   double eetrans[3];
   double eerot[9];
-  // Borrowed parameters: the computation below calls out to nothing, and they are not
-  // used once OriMatrixToQuaternion (which may log) runs.
-  if (!forwardKinematics(ruko::borrowKinematicParams(), joint_solve, enableCom, eetrans, eerot)) return true;
+  if (!forwardKinematics(params, joint_solve, enableCom, eetrans, eerot)) return true;
   // Finite but huge angles can still overflow (joint 2 minus joint 3 of opposite extremes is infinite, and
   // its sine has no value): such a pose is no result. The conversion refuses a non-finite rotation.
   Ori orientation{};

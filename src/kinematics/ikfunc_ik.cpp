@@ -249,9 +249,14 @@ bool compensateCalibration(const ruko::KinematicParams& params, wayPoint_S& res)
 }  // namespace
 
 int Ikfunc::ComputeIk_new(wayPoint_S& cur_stat, double jointResults[6][8]) {
-  if (jointResults == nullptr) return 0;
   // Borrowed: nothing on this path logs or reads the store again.
-  return computeIkNew(ruko::borrowKinematicParams(), ruko::jointRangeOfMotion(), cur_stat, jointResults);
+  return ComputeIk_new(ruko::borrowKinematicParams(), ruko::jointRangeOfMotion(), cur_stat, jointResults);
+}
+
+int Ikfunc::ComputeIk_new(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& cur_stat,
+                          double jointResults[6][8]) {
+  if (jointResults == nullptr) return 0;
+  return computeIkNew(params, range, cur_stat, jointResults);
 }
 
 void Ikfunc::extendToAllConfigurations(int solution_num, const double q_sols[6][8],
@@ -269,13 +274,18 @@ bool Ikfunc::ArmIk(wayPoint_S& cur_stat, double* /*joint*/, bool /*iterIK*/, boo
 }
 
 bool Ikfunc::ArmIkProtect(wayPoint_S& res, double* last_jointpos, bool /*iterIK*/, bool /*relMove*/) {
-  double* out = last_jointpos != nullptr ? last_jointpos : res.jointpos;
   const auto params = ruko::kinematicParams();
-  if (!armIk(*params, ruko::jointRangeOfMotion(), res)) {
+  return ArmIkProtect(*params, ruko::jointRangeOfMotion(), res, last_jointpos);
+}
+
+bool Ikfunc::ArmIkProtect(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
+                          double* last_jointpos) {
+  double* out = last_jointpos != nullptr ? last_jointpos : res.jointpos;
+  if (!armIk(params, range, res)) {
     ruko::logPrint(LL_ERROR, "Original ArmIK failed.");
     return false;
   }
-  if (params->dh_real && !compensateCalibration(*params, res)) return false;
+  if (params.dh_real && !compensateCalibration(params, res)) return false;
   if (out != res.jointpos) {
     for (int j = 0; j < 6; ++j) out[j] = res.jointpos[j];
   }

@@ -5,10 +5,13 @@
 #include "kinematics/kinematic_store.h"
 
 void Ikfunc::getJacobian(const double* q_in, double* jac) {
-  if (q_in == nullptr || jac == nullptr) return;
   const auto params = ruko::kinematicParams();
-  if (!params->k_series_robot) return;
-  ruko::computeJacobian(*params, q_in, jac);
+  getJacobian(*params, q_in, jac);
+}
+
+void Ikfunc::getJacobian(const ruko::KinematicParams& params, const double* q_in, double* jac) {
+  if (q_in == nullptr || jac == nullptr || !params.k_series_robot) return;
+  ruko::computeJacobian(params, q_in, jac);
 }
 
 void Ikfunc::multiplyJacobianInv(const double* B, const double* A, double* X) {

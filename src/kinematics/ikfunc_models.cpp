@@ -1,40 +1,17 @@
-#include <cmath>
-
 #include "kinematics/ikfunc.h"
 #include "kinematics/kinematic_store.h"
+#include "kinematics/model_selection.h"
 #include "util/log.h"
-#include "util/finite.h"
 
 namespace {
 
-enum class Selection { UnknownModel, OwnRow, DefaultRow, NotAnalytic };
+using ruko::ModelSelection;
 
-// Applies a model selection to a draft of the store; logs nothing, so that it can run
-// under the store's writer lock.
-Selection selectModel(ruko::KinematicParams& params, int robotType) {
-  const ruko::RobotModelInfo* model = ruko::findRobotModel(robotType);
-  if (model == nullptr) return Selection::UnknownModel;
-  params.k_series_robot = model->analytic;
-  if (!model->analytic) return Selection::NotAnalytic;
-
-  const ruko::RobotLengthRow* row = ruko::findLengthRow(robotType);
-  const Selection selection = row != nullptr ? Selection::OwnRow : Selection::DefaultRow;
-  if (row == nullptr) row = &ruko::defaultLengthRow();
-  ruko::setDhParaLen(params, robotType, row->a2, row->a3, row->d1, row->d2, row->d5, row->d6, row->d4);
-  params.dh_vector[ruko::kDhA3] = row->a2;
-  params.dh_vector[ruko::kDhA4] = row->a3;
-  params.dh_vector[ruko::kDhD1] = row->d1;
-  params.dh_vector[ruko::kDhD2] = row->d2;
-  params.dh_vector[ruko::kDhD5] = row->d5;
-  params.dh_vector[ruko::kDhD6] = row->d6;
-  return selection;
-}
-
-bool logSelection(Selection selection, int robotType) {
-  if (selection == Selection::UnknownModel || selection == Selection::DefaultRow) {
+bool logSelection(ModelSelection selection, int robotType) {
+  if (selection == ModelSelection::UnknownModel || selection == ModelSelection::DefaultRow) {
     ruko::logPrint(LL_WARN, "Ikfunc::SetDhParaLen unkown robottype[%d]", robotType);
   }
-  if (selection == Selection::UnknownModel) {
+  if (selection == ModelSelection::UnknownModel) {
     ruko::logPrint(LL_WARN, "set robot failed, robot name: ");
     return false;
   }
@@ -49,12 +26,12 @@ bool Ikfunc::SetRobotType(const std::string& /*modelName*/, const std::string& /
 }
 
 bool Ikfunc::SetDhParaLen(ruko_robot_type robotType) {
-  Selection selection = Selection::UnknownModel;
+  ModelSelection selection = ModelSelection::UnknownModel;
   ruko::updateKinematicParams([&](ruko::KinematicParams& params) {
-    selection = selectModel(params, robotType);
-    return selection != Selection::UnknownModel;
+    selection = ruko::selectModel(params, robotType);
+    return selection != ModelSelection::UnknownModel;
   });
-  if (selection == Selection::NotAnalytic) {
+  if (selection == ModelSelection::NotAnalytic) {
     SetRobotType(ruko::findRobotModel(robotType)->name, "");
   }
   return logSelection(selection, robotType);
@@ -62,27 +39,13 @@ bool Ikfunc::SetDhParaLen(ruko_robot_type robotType) {
 
 bool Ikfunc::setDhParameters(ruko_robot_type robotType, double A3, double A4, double D1, double D2, double D5,
                              double D6) {
-  Selection selection = Selection::UnknownModel;
+  ModelSelection selection = ModelSelection::UnknownModel;
   bool finite = true;
   ruko::updateKinematicParams([&](ruko::KinematicParams& params) {
-    selection = selectModel(params, robotType);
-    if (selection == Selection::UnknownModel) return false;
-    double a2, a3, d1, d2, d5, d6;
-    ruko::getDhPara(params, a2, a3, d1, d2, d5, d6, nullptr);
-    float da[6] = {0, 0, 0, 0, 0, 0};
-    float dd[6] = {0, 0, 0, 0, 0, 0};
-    da[2] = ruko::toSingle(A3 - a2);
-    da[3] = ruko::toSingle(A4 - a3);
-    dd[0] = ruko::toSingle(D1 - d1);
-    dd[1] = ruko::toSingle(D2 - d2);
-    dd[4] = ruko::toSingle(D5 - d5);
-    dd[5] = ruko::toSingle(D6 - d6);
-    ruko::modifyDhParaLen(params, da, dd);
-    // Also catches finite reports whose difference overflows single precision.
-    finite = ruko::lengthsAreFinite(params);
-    return finite;
+    selection = ruko::selectModelWithLengths(params, robotType, A3, A4, D1, D2, D5, D6, finite);
+    return selection != ModelSelection::UnknownModel && finite;
   });
-  if (selection != Selection::UnknownModel && !finite) {
+  if (selection != ModelSelection::UnknownModel && !finite) {
     // Refused as a whole: no line may claim the model was set.
     ruko::logPrint(LL_ERROR, "Ikfunc::setDhParameters refused non-finite lengths: %f,%f,%f,%f,%f,%f", A3, A4, D1, D2,
                    D5, D6);
@@ -92,18 +55,13 @@ bool Ikfunc::setDhParameters(ruko_robot_type robotType, double A3, double A4, do
 }
 
 bool Ikfunc::installSystemCalibParam(const RobotSystemParamCalib_S& calib) {
-  if (!ruko::allFinite(calib.dA, 6) || !ruko::allFinite(calib.dD, 6) || !ruko::allFinite(calib.dAlpha, 6) ||
-      !ruko::allFinite(calib.dTheta, 6) || !ruko::allFinite(calib.dBeta, 6)) {
-    return false;
-  }
+  if (!ruko::calibrationFinite(calib)) return false;
   ruko::updateKinematicParams([&](ruko::KinematicParams& params) {
-    params.RobotSystemParamCalib = calib;
-    params.dh_real = true;
+    ruko::installCalibration(params, calib);
     return true;
   });
   return true;
 }
-
 void Ikfunc::setJoint6Rot360(bool enable) {
   ruko::updateKinematicParams([&](ruko::KinematicParams& params) {
     params.joint6Rot360 = enable;

@@ -77,7 +77,10 @@ class JointRangeCell {
 // before any static initialiser of another translation unit could call in.
 JointRangeCell g_jointRange;
 
-// Index of the first joint whose bounds cannot be installed, or -1.
+}  // namespace
+
+namespace ruko {
+
 int firstInvalidJoint(const JointRangeOfMotion& range) {
   for (int j = 0; j < 6; ++j) {
     const double lo = range.rangeValues[j].minValue;
@@ -86,10 +89,6 @@ int firstInvalidJoint(const JointRangeOfMotion& range) {
   }
   return -1;
 }
-
-}  // namespace
-
-namespace ruko {
 
 JointRangeOfMotion defaultJointRangeOfMotion() {
   JointRangeOfMotion range{};

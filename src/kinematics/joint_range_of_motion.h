@@ -36,6 +36,10 @@ namespace ruko {
 // Initial state: disabled, every joint (-2 pi, 2 pi).
 JointRangeOfMotion defaultJointRangeOfMotion();
 
+// Index (0 to 5) of the first joint whose bounds are not finite or whose minimum is not below its maximum;
+// -1 when every joint's bounds are usable.
+int firstInvalidJoint(const JointRangeOfMotion& range);
+
 // A consistent copy of the current range (one writer's complete record).
 JointRangeOfMotion jointRangeOfMotion();
 

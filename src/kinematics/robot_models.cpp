@@ -57,6 +57,13 @@ const RobotModelInfo* findRobotModel(int robotType) {
   return nullptr;
 }
 
+const RobotModelInfo* findRobotModelByName(const std::string& name) {
+  for (const auto& model : kModels) {
+    if (name == model.name) return &model;
+  }
+  return nullptr;
+}
+
 const RobotLengthRow* findLengthRow(int robotType) {
   for (const auto& row : kLengthRows) {
     if (row.robotType == robotType) return &row.lengths;

@@ -58,6 +58,9 @@ struct RobotLengthRow {
 // The catalogue entry of a model value, or nullptr when the value is no model.
 const RobotModelInfo* findRobotModel(int robotType);
 
+// The catalogue entry of a model name ("ruko_m05"), or nullptr when no model has that name.
+const RobotModelInfo* findRobotModelByName(const std::string& name);
+
 // The length row of a model value, or nullptr when it has no row of its own (the
 // default row then applies).
 const RobotLengthRow* findLengthRow(int robotType);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codec/codec_records.h"
+#include "ruko_sdk/arm_kinematics.h"
 #include "ruko_sdk/robot_error.h"
 #include "ruko_sdk/robot_io_types.h"
 #include "ruko_sdk/robot_parameter_types.h"
@@ -92,6 +93,9 @@ class RobotControlServices : public RobotCommunicationClient {
   int getJoint6Rotate360EnableFlag(bool& value);
   int getJoint1Rotate360EnableFlag(bool& value);
   static int getVersionCode();
+  // The kinematics of the arm this connection's last successful login reported, with the calibration deltas its
+  // login or blocking start-up read; an object without an arm before any login. Any thread.
+  ruko::ArmKinematics armKinematics() const;
 
   // ---- Pushes, callbacks, events, motion control ---------------------------------------------------------
   int setRealTimeJointStatusPush(bool enable);
@@ -262,8 +266,13 @@ class RobotControlServices : public RobotCommunicationClient {
   int setAnalogIOService(RobotCommandType type, const char* buildFailLine,
                          const std::vector<ruko_robot_namespace::RobotAnalogIODesc>& entries);
   static int decodeReply(int decodeFailCode, const char* decodeFailLine, bool decoded, int serverCode);
-  // The arm's calibration parameters handed to the kinematics, tried up to eight times.
+  // The arm's calibration parameters handed to the kinematics (the process-wide ones and this connection's
+  // own), tried up to eight times.
   void fetchBaseParameters(std::chrono::milliseconds pause);
+  void installArmCalibration(const ruko_robot_namespace::RobotKinematicsParameters& param);
+  // Makes `arm` this connection's arm. The first login of the process also installs it in the process-wide
+  // kinematics; a later one whose model or lengths differ from those logs one warning.
+  void adoptArm(ruko_robot_namespace::RobotType robotType, const ruko_robot_namespace::RobotDhPara& robotDhPara);
   // Waits for a done event newer than `mark`; a lost connection gives ErrCode_SocketDisconnect, the
   // deadline timeoutCode with timeoutLine.
   static int waitForDone(ruko::DoneSignal& signal, const ruko::DoneSignal::Mark& mark, std::chrono::milliseconds wait,
@@ -298,6 +307,13 @@ class RobotControlServices : public RobotCommunicationClient {
   ruko::RobotEventIntake m_intake;
   // Last member: its thread starts when everything it touches exists, and it is stopped first.
   std::unique_ptr<ruko::RobotEventDispatcher> m_dispatcher;
+
+  // This connection's arm, replaced whole under the mutex (readers copy it out; computations run on the copy).
+  mutable std::mutex m_armKinematicsMutex;
+  ruko::ArmKinematics m_armKinematics;
+  // The version code this connection's login parsed (the process-wide one when that failed): how its
+  // calibration report is read, whatever later logins to other controllers parse.
+  std::atomic<int> m_armVersionCode{0};
 
   static std::atomic<bool> S_setDhParam;
 };

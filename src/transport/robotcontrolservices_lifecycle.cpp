@@ -1,6 +1,8 @@
 // Login, handshake, start-up, shut-down and logout.
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include "codec/protoencodedecode.h"
 #include "geometry/robotutilservice.h"
@@ -12,6 +14,30 @@
 using namespace ruko_robot_namespace;
 using PED = ProtoEncodeDecode;
 using CMT = CommunicationMateType;
+
+namespace {
+
+// The arm the process-wide kinematics were set up from: the first successful login's, recorded together with
+// S_setDhParam.
+std::mutex& processArmMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+ruko::ArmKinematics& processArm() {
+  static ruko::ArmKinematics arm;
+  return arm;
+}
+
+// Same model value and the same lengths in use (bit for bit: both were computed from a report the same way).
+bool sameArm(const ruko::ArmKinematics& a, const ruko::ArmKinematics& b) {
+  if (a.isValid() != b.isValid() || a.robotType() != b.robotType()) return false;
+  const RobotDhPara x = a.dhPara();
+  const RobotDhPara y = b.dhPara();
+  return x.A3 == y.A3 && x.A4 == y.A4 && x.D1 == y.D1 && x.D2 == y.D2 && x.D5 == y.D5 && x.D6 == y.D6;
+}
+
+}  // namespace
 
 int RobotControlServices::getVersionCode() { return ruko::serverVersionCode(); }
 
@@ -51,25 +77,23 @@ int RobotControlServices::loginService(const char* host, int port, const std::st
     ruko::logPrint(LL_ERROR, "sdk log: login failed.");
     return ErrCode_Failed;
   }
-  bool expected = false;
-  if (S_setDhParam.compare_exchange_strong(expected, true)) {
-    RobotUtilService::setRobotDhParam(static_cast<int>(robotType), robotDhPara);
-    ruko::logPrint(LL_INFO, "sdk log: set dhparam success. type:%d, DhParam:%f,%f,%f,%f,%f,%f",
-                   static_cast<int>(robotType), robotDhPara.A3, robotDhPara.A4, robotDhPara.D1, robotDhPara.D2,
-                   robotDhPara.D5, robotDhPara.D6);
-  }
+  adoptArm(robotType, robotDhPara);
   ruko::logPrint(LL_INFO, "sdk log: login  success.");
 
   // From here on nothing changes the login's result.
   std::string versionText;
+  // This controller's code for its own calibration report; the process-wide one when it cannot be read.
+  int versionCode = ruko::serverVersionCode();
   if (getServerVersionInfoService(versionText) != ErrnoSucc) {
     ruko::logPrint(LL_ERROR, "sdk log: getServerVersionInfoService FAILED");
   } else {
     int code = 0;
     if (ruko::parseServerVersionText(versionText, code)) {
       ruko::setServerVersionCode(code);
+      versionCode = code;
     }
   }
+  m_armVersionCode = versionCode;
   // After the version: the calibration parameters are read in the form the version chooses.
   fetchBaseParameters(ruko::timing().loginBaseParamRetryPause);
 
@@ -105,17 +129,68 @@ void RobotControlServices::fetchBaseParameters(std::chrono::milliseconds pause) 
     }
     RobotBaseParameters param{};
     if (getRobotBaseParameters(param) == ErrnoSucc) {
-      RobotUtilService::setRobotSystemCalibParam(param.kinematicsParam);
+      installArmCalibration(param.kinematicsParam);
       ruko::logPrint(LL_INFO, "sdk log: startup completed, set robot base param succ.");
       return;
     }
     ruko::logPrint(LL_FATAL, "sdk log: startup completed, get robot base parameter failed. retry count=%d", attempt);
     if (attempt == BASE_PARAMETER_TRIES - 1) {
       ruko::logPrint(LL_INFO, "sdk log: set base parameters to default values ");
-      RobotUtilService::setRobotSystemCalibParam(RobotKinematicsParameters{});
+      installArmCalibration(RobotKinematicsParameters{});
     }
     std::this_thread::sleep_for(pause);
   }
+}
+
+void RobotControlServices::installArmCalibration(const RobotKinematicsParameters& param) {
+  // A refused report (a delta that is not finite) has its line from the process-wide install.
+  if (RobotUtilService::setRobotSystemCalibParam(param) != ErrnoSucc) return;
+  const ruko::ArmKinematics current = armKinematics();
+  if (!current.isValid()) return;
+  ruko::ArmKinematics calibrated = current.withCalibration(param, m_armVersionCode.load());
+  if (!calibrated.isValid()) return;
+  std::lock_guard<std::mutex> lock(m_armKinematicsMutex);
+  m_armKinematics = std::move(calibrated);
+}
+
+void RobotControlServices::adoptArm(RobotType robotType, const RobotDhPara& robotDhPara) {
+  ruko::ArmKinematics arm(static_cast<int>(robotType), robotDhPara);
+  bool first = false;
+  ruko::ArmKinematics kept;
+  {
+    // The flag and the record change together: a concurrent login sees both or neither.
+    std::lock_guard<std::mutex> lock(processArmMutex());
+    first = !S_setDhParam.exchange(true);
+    if (first) {
+      processArm() = arm;
+    } else {
+      kept = processArm();
+    }
+  }
+  if (first) {
+    RobotUtilService::setRobotDhParam(static_cast<int>(robotType), robotDhPara);
+    ruko::logPrint(LL_INFO, "sdk log: set dhparam success. type:%d, DhParam:%f,%f,%f,%f,%f,%f",
+                   static_cast<int>(robotType), robotDhPara.A3, robotDhPara.A4, robotDhPara.D1, robotDhPara.D2,
+                   robotDhPara.D5, robotDhPara.D6);
+  } else if (!sameArm(arm, kept)) {
+    // The process-wide kinematics stay with the first arm: the static services (and everything built on them)
+    // would silently compute this arm's poses with another model.
+    const RobotDhPara k = kept.dhPara();
+    ruko::logPrint(LL_WARN,
+                   "sdk log: this arm (type:%d %s, DhParam:%f,%f,%f,%f,%f,%f) differs from the process-wide "
+                   "kinematics, which keep type:%d %s, DhParam:%f,%f,%f,%f,%f,%f; use this connection's "
+                   "kinematics() for this arm.",
+                   static_cast<int>(robotType), arm.modelName().c_str(), robotDhPara.A3, robotDhPara.A4,
+                   robotDhPara.D1, robotDhPara.D2, robotDhPara.D5, robotDhPara.D6, kept.robotType(),
+                   kept.modelName().c_str(), k.A3, k.A4, k.D1, k.D2, k.D5, k.D6);
+  }
+  std::lock_guard<std::mutex> lock(m_armKinematicsMutex);
+  m_armKinematics = std::move(arm);
+}
+
+ruko::ArmKinematics RobotControlServices::armKinematics() const {
+  std::lock_guard<std::mutex> lock(m_armKinematicsMutex);
+  return m_armKinematics;
 }
 
 int RobotControlServices::getJoint6Rotate360EnableFlag(bool& value) {

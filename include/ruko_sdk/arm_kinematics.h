@@ -1,0 +1,175 @@
+#ifndef RUKO_SDK_ARM_KINEMATICS_H
+#define RUKO_SDK_ARM_KINEMATICS_H
+
+#include <memory>
+#include <string>
+
+#include "ruko_sdk/robot_error.h"
+#include "ruko_sdk/robot_geometry.h"
+#include "ruko_sdk/robot_motion_types.h"
+#include "ruko_sdk/robot_parameter_types.h"
+#include "ruko_sdk/robot_status_types.h"
+#include "ruko_sdk/ruko_sdk_export.h"
+
+namespace ruko {
+
+/** Every closed-form solution of one flange pose: solutions[0 .. count), at most 8. */
+struct IkSolutions {
+  int count = 0;
+  ruko_robot_namespace::wayPoint_S solutions[8]{};
+};
+
+/**
+ * The kinematics of one arm, for processes that work with several arms of different models.
+ *
+ * The static kinematics of ServiceInterface (robotServiceRobotFk, robotServiceRobotIk, the frame conversions)
+ * work on one process-wide arm model: the one the first login of the process reported. An object of this
+ * class holds the model and parameters of one arm of its own: build it from a model value or name, optionally
+ * with the lengths its controller reports and its calibration deltas, or take the one of a logged-in
+ * connection from ServiceInterface::kinematics(). For the same parameters its results equal those of the
+ * static services bit for bit: the same routines run on it.
+ *
+ * Threads: the parameters are an immutable snapshot, so every const method may run on any number of threads
+ * at once, on one object or on copies, with no lock. Copies are cheap and share the snapshot. Only assigning
+ * to an object while another thread uses that same object is a data race, as for any value.
+ *
+ * Costs: forward and inverse kinematics allocate nothing and take no lock; results go to caller-owned
+ * records. Outputs are written on success only.
+ *
+ * Errors: methods return 0 or a RobotErrorCode. An object without an arm (isValid() false) answers
+ * ErrCode_ParamError to every computation. A failure writes one LL_ERROR line to the library's log (an
+ * unreachable pose two: the solver's and the service's, as for the static services); nowhere before the first
+ * ServiceInterface has created the log instance.
+ */
+class RUKO_SDK_API ArmKinematics {
+ public:
+  /** No arm: isValid() is false. */
+  ArmKinematics();
+  /**
+   * A model by its value (RobotType, e.g. ROBOT_M05 = 4) with its nominal lengths. An unknown value gives an
+   * object without an arm and one error line.
+   */
+  explicit ArmKinematics(int robotType);
+  /** A model by its name ("ruko_m05"); otherwise as above. */
+  explicit ArmKinematics(const std::string& modelName);
+  /**
+   * A model with the lengths its controller reports at login: A3, A4, D1, D2, D5 and D6 of `dhPara` (the
+   * other fields are not used), each difference to the model's nominal length rounded to single precision,
+   * as the process-wide kinematics store them. A length that is not finite gives an object without an arm.
+   */
+  ArmKinematics(int robotType, const ruko_robot_namespace::RobotDhPara& dhPara);
+
+  ArmKinematics(const ArmKinematics& other);
+  ArmKinematics& operator=(const ArmKinematics& other);
+  ArmKinematics(ArmKinematics&& other) noexcept;
+  ArmKinematics& operator=(ArmKinematics&& other) noexcept;
+  ~ArmKinematics();
+
+  /**
+   * A copy with the arm's calibration deltas (the kinematics block of its base parameters) installed: forward
+   * kinematics then follow the calibrated chain and inverse kinematics compensate for it. `versionCode` is the
+   * controller's version as major * 1,000,000 + minor * 1,000 + patch; up to 4005000 the deltas are read as
+   * micrometres and 1e-4 degrees, above as metres and radians. A delta that is not finite, or an object
+   * without an arm, gives an object without an arm and one error line; this object is unchanged either way.
+   */
+  ArmKinematics withCalibration(const ruko_robot_namespace::RobotKinematicsParameters& param, int versionCode) const;
+
+  /** Whether the object holds an arm. */
+  bool isValid() const;
+  /** The model value, or -1 without an arm. */
+  int robotType() const;
+  /** The model name ("ruko_m05"), or an empty text without an arm. */
+  std::string modelName() const;
+  /**
+   * Whether the closed-form kinematics apply to the model. Forward kinematics and the Jacobian of a model
+   * outside that set answer ErrCode_FkFailed, inverse kinematics ErrCode_IkFailed.
+   */
+  bool isAnalytic() const;
+  /** Whether calibration deltas are installed. */
+  bool isCalibrated() const;
+  /** The lengths in use (metres): A3 (upper arm), A4 (forearm), D1, D2, D5, D6; the other fields are 0. */
+  ruko_robot_namespace::RobotDhPara dhPara() const;
+
+  // ---- Kinematics ----------------------------------------------------------------------------------------
+
+  /**
+   * Flange pose (base frame) of `size` joint angles (radians), which must be 6 and finite: otherwise
+   * ErrCode_ParamError. The angles are carried into `wayPoint`.
+   */
+  int forwardKinematics(const double* jointAngle, int size, ruko_robot_namespace::wayPoint_S& wayPoint) const;
+
+  /**
+   * The joint solution of a flange pose nearest to the six reference angles (sum of joint distances),
+   * compensated for installed calibration deltas. No joint range: every solution lies in (-pi, pi].
+   * `wayPoint` keeps the requested pose. ErrCode_IkFailed when the pose cannot be reached.
+   */
+  int inverseKinematics(const double* referenceJointAngle, const ruko_robot_namespace::Pos& position,
+                        const ruko_robot_namespace::Ori& ori, ruko_robot_namespace::wayPoint_S& wayPoint) const;
+  /**
+   * As above within `range` when range.enable is set: solutions strictly inside the bounds, each also tried
+   * whole turns (up to two each way) away. Bounds that are not finite, or a minimum not below its maximum,
+   * give ErrCode_ParamError.
+   */
+  int inverseKinematics(const double* referenceJointAngle, const ruko_robot_namespace::Pos& position,
+                        const ruko_robot_namespace::Ori& ori, const ruko_robot_namespace::JointRangeOfMotion& range,
+                        ruko_robot_namespace::wayPoint_S& wayPoint) const;
+
+  /**
+   * Every closed-form solution of a flange pose (nominal lengths, no calibration compensation) that reaches
+   * the position within 0.1 mm, each with the pose of its own forward kinematics. 0 also when there is none
+   * (count 0).
+   */
+  int inverseKinematicsAll(const ruko_robot_namespace::Pos& position, const ruko_robot_namespace::Ori& ori,
+                           IkSolutions& solutions) const;
+  /** As above, keeping only solutions strictly inside `range` when range.enable is set. */
+  int inverseKinematicsAll(const ruko_robot_namespace::Pos& position, const ruko_robot_namespace::Ori& ori,
+                           const ruko_robot_namespace::JointRangeOfMotion& range, IkSolutions& solutions) const;
+
+  /**
+   * Geometric Jacobian of the nominal arm at six joint angles: 36 doubles, row-major 6x6, rows (vx, vy, vz,
+   * wx, wy, wz) in the base frame, column j = joint j.
+   */
+  int jacobian(const double* jointAngle, double* jacobian) const;
+
+  // ---- Frames -------------------------------------------------------------------------------------------
+  // As the ServiceInterface methods of the same names, with this arm's forward kinematics for the three
+  // joint configurations that teach a user frame.
+
+  /** Pose of the tool centre point of a flange pose, both in the base frame. */
+  int baseToBaseAdditionalTool(const ruko_robot_namespace::Pos& flangeCenterPositionOnBase,
+                               const ruko_robot_namespace::Ori& flangeCenterOrientationOnBase,
+                               const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                               ruko_robot_namespace::Pos& toolEndPositionOnBase,
+                               ruko_robot_namespace::Ori& toolEndOrientationOnBase) const;
+  /** Pose of the tool centre point of a flange pose (base frame), expressed in `userCoordSystem`. */
+  int baseToUserCoordinate(const ruko_robot_namespace::Pos& flangeCenterPositionOnBase,
+                           const ruko_robot_namespace::Ori& flangeCenterOrientationOnBase,
+                           const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+                           const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                           ruko_robot_namespace::Pos& toolEndPositionOnUserCoord,
+                           ruko_robot_namespace::Ori& toolEndOrientationOnUserCoord) const;
+  /** Flange pose (base frame) that puts the tool centre point at a pose given in the base or a user frame. */
+  int userToBaseCoordinate(const ruko_robot_namespace::Pos& toolEndPositionOnUserCoord,
+                           const ruko_robot_namespace::Ori& toolEndOrientationOnUserCoord,
+                           const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoord,
+                           const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                           ruko_robot_namespace::Pos& flangeCenterPositionOnBase,
+                           ruko_robot_namespace::Ori& flangeCenterOrientationOnBase) const;
+  /** A point given in the base or a user frame, in base coordinates. */
+  int userCoordPointToBasePoint(const ruko_robot_namespace::Pos& userCoordPoint,
+                                const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+                                ruko_robot_namespace::Pos& basePoint) const;
+
+ private:
+  struct Model;  // the parameter snapshot; defined inside the library
+
+  explicit ArmKinematics(std::shared_ptr<const Model> model);
+  // The model, or one error line when there is none.
+  const Model* usable(const char* operation) const;
+
+  std::shared_ptr<const Model> m_model;
+};
+
+}  // namespace ruko
+
+#endif  // RUKO_SDK_ARM_KINEMATICS_H
