@@ -175,8 +175,11 @@ TEST_F(PeripheralOnSimulator, EncoderCountsAtTheSetSpeedWhileTheConveyorRuns) {
     const double shortest = std::chrono::duration<double>(second.before - first.after).count();
     const double longest = std::chrono::duration<double>(second.after - first.before).count();
     const double travelled = direction * (second.value - first.value);
-    EXPECT_GE(travelled, kRate * shortest - 1.0);
-    EXPECT_LE(travelled, kRate * longest + 1.0);
+    // Slack: each reading is truncated to whole counts, and a loaded machine has been seen to put a sample a
+    // fraction of a count outside its bracket; a millisecond of counts covers both without hiding a wrong rate.
+    const double slack = 2.0 + kRate * 1e-3;
+    EXPECT_GE(travelled, kRate * shortest - slack);
+    EXPECT_LE(travelled, kRate * longest + slack);
   };
 
   ASSERT_EQ(robot->robotServiceSetConveyorStartup(), ErrnoSucc);
