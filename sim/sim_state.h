@@ -56,6 +56,10 @@ struct SimState {
   Clock::time_point moveBegan;
   std::chrono::nanoseconds moveLeft{0};  // while paused: the time the move still needs
   uint64_t moveGeneration = 0;           // bumped by stop and pause: a pending completion then lapses
+  // For observers: the latest move request's start and waypoints (joints), and how many moves started.
+  std::vector<std::array<double, 6>> movePath;
+  uint64_t moveSerial = 0;
+  bool collided = false;  // a collision event went out since the latest move began
 };
 
 // Joint angles now, moving or not (the state mutex held).
