@@ -188,6 +188,10 @@ int main(int argc, char** argv) {
     }
   }
 
+#ifndef RUKO_SIM_HTTP
+  if (httpPort >= 0) return usageError("--http: this build has no web view (cpp-httplib or three.js was missing)");
+#endif
+
   // Block the stop signals before the server's thread starts, so it inherits the mask and only sigwait()
   // below receives them.
   sigset_t stopSignals;
@@ -217,12 +221,6 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::cout << "ruko-sim web view on http://" << httpHost << ":" << web->port() << "/" << std::endl;
-  }
-#else
-  if (httpPort >= 0) {
-    std::cerr << "ruko-sim: this build has no web view (cpp-httplib or three.js was missing)\n";
-    simulator.stop();
-    return 1;
   }
 #endif
 

@@ -1,6 +1,7 @@
 #include "web_state.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -43,9 +44,11 @@ class JsonWriter {
       m_out += "null";  // JSON has no NaN or infinity
       return;
     }
+    // The shortest text that reads back as the same double: exact for the page, and several times
+    // cheaper than printf at 60 observations a second of some 150 numbers each.
     char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), "%.9g", value);
-    m_out += buffer;
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    m_out.append(buffer, result.ptr);
   }
 
   void text(const std::string& value) {

@@ -63,6 +63,7 @@ struct WebView::Impl {
   bool stopped = false;
   std::atomic<int> streams{0};
   std::atomic<bool> listenEnded{false};
+  bool started = false;
 
   Impl(Simulator& sim, WebOptions opts) : simulator(sim), options(std::move(opts)) {}
 
@@ -148,7 +149,8 @@ bool WebView::start(std::string* error) {
     if (error != nullptr) *error = why;
     return false;
   };
-  if (d.thread.joinable()) return fail("the web view is already running");
+  if (d.started) return fail("a web view starts once");
+  d.started = true;
   const std::string root = d.options.root.empty() ? builtRoot() : d.options.root;
   for (const PageFile& file : kPageFiles) {
     std::string body;
@@ -164,6 +166,9 @@ bool WebView::start(std::string* error) {
   // Two threads for files and state, the rest for streams: a stream holds its thread while it runs.
   d.server.new_task_queue = [] { return new httplib::ThreadPool(kMaxStreams + 2); };
   d.server.set_keep_alive_max_count(100);
+  // An idle keep-alive connection holds one of the few threads: let it go soon, so a page's stream never
+  // waits long behind the connections that fetched its files.
+  d.server.set_keep_alive_timeout(1);
   // A reader that takes nothing for this long loses its stream, so stop() never waits on it for longer.
   d.server.set_write_timeout(2, 0);
   // Address reuse only: the server's default also sets SO_REUSEPORT, which lets a second view bind a port

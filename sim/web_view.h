@@ -42,7 +42,7 @@ class WebView {
   WebView& operator=(const WebView&) = delete;
 
   // Reads the page's files and listens. False (with a reason in *error) when a file is missing or it
-  // cannot listen.
+  // cannot listen. Once per object, also after stop().
   bool start(std::string* error = nullptr);
   void stop();
   int port() const;

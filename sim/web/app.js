@@ -350,7 +350,16 @@ const stamps = [];  // times of the observations of the last two seconds
 const frameTimes = [];
 let dirty = false;
 
+let fresh = true;  // the first observation of a (re)connected stream carries the recent events again
+
 function onObservation(s) {
+  if (fresh) {
+    // Start over: a restarted simulator counts its time and events from zero again.
+    fresh = false;
+    document.getElementById('events').textContent = '';
+    samples.length = 0;
+    stamps.length = 0;
+  }
   // The stream's rate by the simulator's clock: the browser's own timing bunches messages when it is busy.
   stamps.push(s.t);
   while (stamps.length && stamps[0] < s.t - 2) stamps.shift();
@@ -393,7 +402,12 @@ function frame(now) {
 function connect() {
   const stream = new EventSource('api/stream');
   const status = document.getElementById('connection');
-  stream.onopen = () => { view.connected = true; status.textContent = 'live'; status.classList.add('on'); };
+  stream.onopen = () => {
+    fresh = true;
+    view.connected = true;
+    status.textContent = 'live';
+    status.classList.add('on');
+  };
   stream.onerror = () => { view.connected = false; status.textContent = 'disconnected'; status.classList.remove('on'); };
   stream.onmessage = (e) => onObservation(JSON.parse(e.data));
 }

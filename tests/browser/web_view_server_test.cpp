@@ -146,7 +146,7 @@ TEST_F(WebViewServer, RefusesAStreamBeyondTheCapAndStopsWithStreamsOpen) {
   EXPECT_FALSE(client().Get("/"));
 }
 
-TEST(WebViewStart, RefusesAMissingPageAndABusyPort) {
+TEST(WebViewStart, RefusesAMissingPageABusyPortAndASecondStart) {
   ruko::sim::Simulator sim;
   std::string error;
   ASSERT_TRUE(sim.start(&error)) << error;
@@ -158,6 +158,8 @@ TEST(WebViewStart, RefusesAMissingPageAndABusyPort) {
 
   ruko::sim::WebView first(sim, ruko::sim::WebOptions());
   ASSERT_TRUE(first.start(&error)) << error;
+  EXPECT_FALSE(first.start(&error));
+  EXPECT_NE(error.find("once"), std::string::npos) << error;
   ruko::sim::WebOptions same;
   same.port = first.port();
   ruko::sim::WebView second(sim, same);
