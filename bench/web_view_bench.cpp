@@ -40,33 +40,22 @@ void BM_Observe(benchmark::State& state) {
 }
 BENCHMARK(BM_Observe);
 
-// A steady tick: observation, no new events, no path.
-void BM_TickJson(benchmark::State& state) {
+// One tick's JSON. Steady: no new events, no path. First (a stream's first tick): every recent event (64)
+// and the path.
+void BM_TickJson(benchmark::State& state, bool first) {
   auto& sim = *running().sim;
   const auto dh = ruko::sim::dhTableOf(3);
   size_t bytes = 0;
   for (auto _ : state) {
-    const std::string json = ruko::sim::observationJson(sim.observe(), dh, sim.recentEvents(~0ull >> 1), false);
+    const std::string json =
+        ruko::sim::observationJson(sim.observe(), dh, sim.recentEvents(first ? 0 : ~0ull >> 1), first);
     bytes = json.size();
     benchmark::DoNotOptimize(json.data());
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_TickJson);
-
-// A stream's first tick: every recent event (64) and the path.
-void BM_FirstTickJson(benchmark::State& state) {
-  auto& sim = *running().sim;
-  const auto dh = ruko::sim::dhTableOf(3);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    const std::string json = ruko::sim::observationJson(sim.observe(), dh, sim.recentEvents(), true);
-    bytes = json.size();
-    benchmark::DoNotOptimize(json.data());
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_FirstTickJson);
+BENCHMARK_CAPTURE(BM_TickJson, steady, false);
+BENCHMARK_CAPTURE(BM_TickJson, first, true);
 
 }  // namespace
 
