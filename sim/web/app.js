@@ -57,10 +57,20 @@ function tcpOf(frames, offset) {
 
 const scene = {};
 
+// A GL that runs on the CPU (no GPU, a VM, headless) pays for every multisampled pixel: there the arm is drawn
+// without antialiasing, so the page keeps its frame rate.
+function softwareGl() {
+  const gl = document.createElement('canvas').getContext('webgl');
+  const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+  const name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+  return /swiftshader|llvmpipe|softpipe|software/i.test(name);
+}
+
 function setupScene() {
   const canvas = document.getElementById('scene');
+  view.softwareGl = softwareGl();
   // preserveDrawingBuffer: the canvas can be read back (screenshots, the browser test).
-  const renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
+  const renderer = new THREE.WebGLRenderer({ canvas, antialias: !view.softwareGl, preserveDrawingBuffer: true });
   renderer.setPixelRatio(window.devicePixelRatio || 1);
   renderer.setClearColor(0x15181d);
   const world = new THREE.Scene();
@@ -349,6 +359,7 @@ function plot() {
 const stamps = [];  // times of the observations of the last two seconds
 const frameTimes = [];
 let dirty = false;
+let lastPlot = 0;
 
 let fresh = true;  // the first observation of a (re)connected stream carries the recent events again
 
@@ -385,8 +396,12 @@ function frame(now) {
   if (view.latest && dirty) {
     const tcp = poseArm(view.latest);
     showState(view.latest, tcp);
-    plot();
     dirty = false;
+  }
+  // The plot spans 10 s: ten redraws a second move it smoothly enough, at a tenth of the cost.
+  if (now - lastPlot >= 100) {
+    lastPlot = now;
+    plot();
   }
   const { camera, target } = scene;
   camera.position.set(target.x + scene.distance * Math.cos(scene.pitch) * Math.cos(scene.yaw),

@@ -168,8 +168,10 @@ def main():
         settled = samples
         hz = [s["hz"] for s in settled]
         fps = [s["fps"] for s in settled]
-        print("stream %.1f Hz (median; max %.1f), page %d fps (median; min %d), %d samples" %
-              (statistics.median(hz), max(hz), statistics.median(fps), min(fps), len(settled)))
+        software = browser.execute_script("return window.rukoView.softwareGl")
+        print("stream %.1f Hz (median; max %.1f), page %d fps (median; min %d), %d samples, %s GL" %
+              (statistics.median(hz), max(hz), statistics.median(fps), min(fps), len(settled),
+               "software" if software else "hardware"))
         assert max(hz) <= 62, "the stream exceeded 60 Hz: %s" % max(hz)
         assert statistics.median(hz) >= 45, "the stream ran at %.1f Hz, not near 60" % statistics.median(hz)
         assert statistics.median(fps) >= 30, "the page drew %d frames a second" % statistics.median(fps)
