@@ -1,17 +1,22 @@
 // ruko-sim: the simulated robot controller as a program. Flags are listed by --help.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "simulator.h"
+#ifdef RUKO_SIM_HTTP
+#include "web_view.h"
+#endif
 
 namespace {
 
@@ -37,6 +42,9 @@ const char kUsage[] =
     "  --joint-range-enabled\n"
     "                       report the joint range of motion (119) as enabled, so that a login\n"
     "                       installs it for inverse kinematics\n"
+    "  --http PORT          serve the live web view on this port (0 picks a free one, printed at start);\n"
+    "                       it only observes the arm and never shows the password\n"
+    "  --http-host ADDR     address of the web view (default 127.0.0.1)\n"
     "Fault injection (TYPE is a command type; each flag may be repeated):\n"
     "  --delay TYPE=MS      answer TYPE this many milliseconds late\n"
     "  --no-reply TYPE      never answer TYPE\n"
@@ -85,6 +93,20 @@ bool typeAndValue(const std::string& text, int* type, int* value) {
   return parts.size() == 2 && toInt(parts[0], type) && toInt(parts[1], value);
 }
 
+#ifdef RUKO_SIM_HTTP
+// The page's files: web/ beside the program when it is there (a copied or installed tree), else the build
+// tree's copy.
+std::string pageRoot(const char* argv0) {
+  std::string self = argv0;
+  char resolved[4096];
+  const ssize_t length = readlink("/proc/self/exe", resolved, sizeof(resolved) - 1);
+  if (length > 0) self.assign(resolved, static_cast<size_t>(length));
+  const size_t slash = self.rfind('/');
+  const std::string beside = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/web";
+  return access((beside + "/index.html").c_str(), R_OK) == 0 ? beside : ruko::sim::WebView::builtRoot();
+}
+#endif
+
 int usageError(const std::string& message) {
   std::cerr << "ruko-sim: " << message << "\n(see ruko-sim --help)\n";
   return 2;
@@ -95,6 +117,8 @@ int usageError(const std::string& message) {
 int main(int argc, char** argv) {
   ruko::sim::Options options;
   options.port = 8899;
+  int httpPort = -1;  // no web view
+  std::string httpHost = "127.0.0.1";
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") {
@@ -138,6 +162,11 @@ int main(int argc, char** argv) {
       for (size_t j = 0; j < 12; ++j) {
         if (!toDouble(parts[j], &options.movePJointRange[j])) return usageError("bad joint limit " + parts[j]);
       }
+    } else if (flag == "--http") {
+      if (!toInt(value, &httpPort) || httpPort < 0 || httpPort > 65535) return usageError("bad --http port");
+    } else if (flag == "--http-host") {
+      if (value.empty()) return usageError("bad --http-host");
+      httpHost = value;
     } else if (flag == "--power-off") {
       options.powerOn = false;
     } else if (flag == "--no-arm") {
@@ -172,6 +201,10 @@ int main(int argc, char** argv) {
     }
   }
 
+#ifndef RUKO_SIM_HTTP
+  if (httpPort >= 0) return usageError("--http: this build has no web view (cpp-httplib or three.js was missing)");
+#endif
+
   // Block the stop signals before the server's thread starts, so it inherits the mask and only sigwait()
   // below receives them.
   sigset_t stopSignals;
@@ -187,10 +220,29 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "ruko-sim listening on " << options.host << ":" << simulator.port() << std::endl;
+#ifdef RUKO_SIM_HTTP
+  std::unique_ptr<ruko::sim::WebView> web;
+  if (httpPort >= 0) {
+    ruko::sim::WebOptions webOptions;
+    webOptions.host = httpHost;
+    webOptions.port = httpPort;
+    webOptions.root = pageRoot(argv[0]);
+    web.reset(new ruko::sim::WebView(simulator, webOptions));
+    if (!web->start(&error)) {
+      std::cerr << "ruko-sim: " << error << "\n";
+      simulator.stop();
+      return 1;
+    }
+    std::cout << "ruko-sim web view on http://" << httpHost << ":" << web->port() << "/" << std::endl;
+  }
+#endif
 
   int signal = 0;
   while (sigwait(&stopSignals, &signal) != 0) {
   }
+#ifdef RUKO_SIM_HTTP
+  if (web) web->stop();
+#endif
   simulator.stop();
   std::cout << "ruko-sim stopped" << std::endl;
   return 0;

@@ -399,6 +399,19 @@ std::chrono::milliseconds moveDuration(const common::RobotMove& request, const s
   return std::max(floor, std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000.0)));
 }
 
+// What an observer draws of the move: where it began and every waypoint that carries six joint angles.
+void recordPath(SimState& s, const std::array<double, 6>& start, const common::RobotMove& request) {
+  s.observedPath.assign(1, start);
+  for (const common::ProtoRoadPoint& point : request.roadpointvector()) {
+    if (point.jointpos_size() != 6) continue;
+    std::array<double, 6> joints{};
+    for (int i = 0; i < 6; ++i) joints[static_cast<size_t>(i)] = point.jointpos(i);
+    s.observedPath.push_back(joints);
+  }
+  ++s.moveSerial;
+  s.collided = false;
+}
+
 std::string move(Ctx& c) {
   common::RobotMove request;
   if (!c.parse(request) || !c.ok()) return common(c);
@@ -421,6 +434,7 @@ std::string move(Ctx& c) {
   const std::chrono::nanoseconds time =
       c.host.duration(moveDuration(request, start, target, c.host.simOptions().moveTime));
   beginMove(c, {target}, time);
+  recordPath(c.s, start, request);
   // A track reports its progress as the arm reaches each waypoint after the first (where it starts): the
   // waypoint's 0-based index among those targets. The pushes go before the arrival event, the last one with it.
   if (request.move_profile().movemode() == ruko::robot::movecondition::MODEP) {

@@ -69,6 +69,10 @@ struct SimState {
   std::vector<std::array<double, 6>> offlineTrack;
   // Between types 75 and 76: position packets (77) set the joints.
   bool canbusMode = false;
+  // For observers: the latest move request's start and waypoints (joints), and how many moves started.
+  std::vector<std::array<double, 6>> observedPath;
+  uint64_t moveSerial = 0;
+  bool collided = false;  // a collision event went out since the latest move began
 };
 
 // Joint angles now, moving or not (the state mutex held).

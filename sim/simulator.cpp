@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "kinematics/robot_models.h"
+#include "robotcommunication.pb.h"
 #include "sim_handlers.h"
 #include "sim_state.h"
 
@@ -15,6 +16,9 @@ namespace sim {
 namespace {
 
 constexpr int kAtTrackTargetPos = 22;
+constexpr int kEventCollision = 8;
+constexpr int kEventTeachModeCollision = 1011;
+constexpr int kEventJointCollision = 2123;
 
 std::chrono::nanoseconds scaled(std::chrono::milliseconds base, double factor) {
   return std::chrono::nanoseconds(static_cast<int64_t>(std::chrono::nanoseconds(base).count() * factor));
@@ -42,6 +46,9 @@ struct Simulator::Impl : HandlerHost {
   std::deque<int> requests;
   std::map<int, size_t> requestCounts;  // every request ever, by type
   std::map<int, Fault> faults;
+  std::deque<SimEvent> events;  // the latest Simulator::kEventHistory, for observers
+  uint64_t eventSerial = 0;
+  const Clock::time_point created = Clock::now();
 
   Server server;  // last: its thread stops before the members its hooks touch go
 
@@ -102,7 +109,20 @@ struct Simulator::Impl : HandlerHost {
     return ids;
   }
 
+  double secondsSinceCreated(Clock::time_point at) const {
+    return std::chrono::duration<double>(at - created).count();
+  }
+
   int broadcast(int type, int code, const std::string& text) {
+    {
+      std::lock_guard<std::mutex> lock(sessionMutex);
+      events.push_back(SimEvent{++eventSerial, type, code, text, secondsSinceCreated(Clock::now())});
+      if (events.size() > kEventHistory) events.pop_front();
+    }
+    if (type == kEventCollision || type == kEventTeachModeCollision || type == kEventJointCollision) {
+      std::lock_guard<std::mutex> lock(stateMutex);
+      state.collided = true;
+    }
     const std::string bytes = framePacket(2, eventBody(type, code, text));
     int reached = 0;
     for (SessionId id : loggedInSessions()) {
@@ -287,6 +307,8 @@ void Simulator::stop() { m_impl->server.stop(); }
 
 int Simulator::port() const { return m_impl->server.port(); }
 
+double Simulator::pushHz() const { return m_impl->options.pushHz; }
+
 ArmState Simulator::state() const {
   std::lock_guard<std::mutex> lock(m_impl->stateMutex);
   ArmState out = m_impl->state.arm;
@@ -342,6 +364,35 @@ ConveyorState Simulator::conveyor() const {
   std::lock_guard<std::mutex> lock(m_impl->stateMutex);
   ConveyorState out = m_impl->state.conveyor;
   out.encoder = conveyorEncoderValue(conveyorCountsAt(m_impl->state, Clock::now()));
+  return out;
+}
+
+Observation Simulator::observe() const {
+  Observation out;
+  const Clock::time_point now = Clock::now();
+  out.at = m_impl->secondsSinceCreated(now);
+  std::lock_guard<std::mutex> lock(m_impl->stateMutex);
+  const SimState& state = m_impl->state;
+  out.arm = state.arm;
+  out.arm.joints = currentJoints(state, now);
+  out.io = state.io;
+  ruko::robot::communication::RobotTcpParam tcp;
+  if (tcp.ParsePartialFromString(state.tcpParam) && tcp.has_paramautorun()) {
+    out.tcpOffset = {{tcp.paramautorun().positionx(), tcp.paramautorun().positiony(),
+                      tcp.paramautorun().positionz()}};
+  }
+  out.moveSerial = state.moveSerial;
+  out.path = state.observedPath;
+  out.collision = state.collided;
+  return out;
+}
+
+std::vector<SimEvent> Simulator::recentEvents(uint64_t afterSerial) const {
+  std::lock_guard<std::mutex> lock(m_impl->sessionMutex);
+  std::vector<SimEvent> out;
+  for (const SimEvent& event : m_impl->events) {
+    if (event.serial > afterSerial) out.push_back(event);
+  }
   return out;
 }
 

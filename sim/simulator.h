@@ -171,6 +171,27 @@ struct ConveyorState {
 
 constexpr size_t kConveyorQueueCapacity = 1024;
 
+// An event as it went to the logged-in sessions (type, code, text), numbered in the order sent.
+struct SimEvent {
+  uint64_t serial = 0;  // 1, 2, ...
+  int type = 0;
+  int code = 0;
+  std::string text;
+  double at = 0.0;  // seconds since the simulator was created
+};
+
+// The arm as an observer (the web view) sees it at one instant. Carries nothing of the credentials.
+struct Observation {
+  double at = 0.0;  // seconds since the simulator was created
+  ArmState arm;     // joints where the move's interpolation has them now
+  IoState io;
+  std::array<double, 3> tcpOffset{{0.0, 0.0, 0.0}};  // the tool's TCP in the flange frame (metres)
+  uint64_t moveSerial = 0;  // counts the moves (22) that started; path belongs to the latest
+  // The latest move: the joints where it began, then each of its waypoints' joints.
+  std::vector<std::array<double, 6>> path;
+  bool collision = false;  // a collision event (8, 1011, 2123) went out since the latest move began
+};
+
 class Simulator {
  public:
   explicit Simulator(Options options = Options());
@@ -183,6 +204,7 @@ class Simulator {
   bool start(std::string* error = nullptr);
   void stop();
   int port() const;
+  double pushHz() const;
 
   ArmState state() const;
   void updateState(const std::function<void(ArmState&)>& change);
@@ -199,6 +221,11 @@ class Simulator {
 
   // The conveyor as it stands, the encoder counted up to now.
   ConveyorState conveyor() const;
+  // The whole observable state under one lock, so that the joints, flags and I/O belong to one instant.
+  Observation observe() const;
+  // The most recent events (up to kEventHistory) with a serial above afterSerial, oldest first.
+  static constexpr size_t kEventHistory = 64;
+  std::vector<SimEvent> recentEvents(uint64_t afterSerial = 0) const;
 
   void setFault(int type, const Fault& fault);
   void clearFaults();

@@ -7,7 +7,7 @@ trap 'rm -f "$out"' EXIT
 
 help=$("$sim" --help) || { echo "--help failed"; exit 1; }
 for flag in --host --port --model --version --user --password --push-hz --time-scale --joints --joint-range-enabled \
-            --delay --no-reply --error --event-first --event --help; do
+            --delay --no-reply --error --event-first --event --http --http-host --help; do
   echo "$help" | grep -q -- "$flag" || { echo "--help does not list $flag"; exit 1; }
 done
 "$sim" --no-such-flag >/dev/null 2>&1 && { echo "an unknown flag was accepted"; exit 1; }
