@@ -109,3 +109,15 @@ for op in range(8):
     write('fuzz_kinematics', 'plausible_%d' % op, plausible(op, home_turns * 4 + [0.3, 0.1, 0.5, 1.0, 0, 0, 0]))
     write('fuzz_kinematics', 'raw_%d' % op, raw(op, HOME + [float('nan'), float('inf'), -1.7976931348623157e308,
                                                          5e-324, 1e154, 0.0]))
+
+
+# ---- fuzz_track_lines: reader byte, then the text ---------------------------------------------------------------
+write('fuzz_track_lines', 'split_comma', b'\x00,1.5,-2e3,,abc,0x10,inf,')
+write('fuzz_track_lines', 'split_blank', b'\x01  100 200   300 10 20 30  ')
+write('fuzz_track_lines', 'format1_line', b'\x02500 -100 400 180 0 90')
+write('fuzz_track_lines', 'format10_line', b'\x030.5,-0.1,0.4,1,0,0,0')
+write('fuzz_track_lines', 'joint_line', b'\x040.1,-0.2,1.0,0.3,1.2,-0.5')
+write('fuzz_track_lines', 'format1_file', b'\x05' + b'\n'.join(
+    b'%d -215.5 800 90 0 %d' % (400 + i, i) for i in range(4)) + b'\n')
+write('fuzz_track_lines', 'format10_file', b'\x06' + b'\n'.join(
+    b'0.%d,-0.2155,0.8,0.7071,0.7071,0,0' % (4 + i) for i in range(4)) + b'\n')

@@ -12,7 +12,7 @@ seconds=${1:-30}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 2
 
-targets=(fuzz_receive fuzz_unframe fuzz_codec fuzz_version fuzz_kinematics)
+targets=(fuzz_receive fuzz_unframe fuzz_track_lines fuzz_codec fuzz_version fuzz_kinematics)
 logs=build/fuzz/logs
 mkdir -p "$logs"
 scratch=$(mktemp -d)
