@@ -1,10 +1,2 @@
-import pytest
-
-from ruko_sim_process import SimProcess
-
-
-@pytest.fixture(scope="module")
-def sim():
-    process = SimProcess()
-    yield process
-    process.stop()
+# The `sim` fixture: a ruko-sim on a free port for each test module.
+from ruko_sim_process import sim  # noqa: F401

@@ -45,3 +45,17 @@ class SimProcess:
                 self.proc.kill()
                 self.proc.wait()
         self.output.close()
+
+
+try:
+    import pytest
+except ImportError:  # only the fixture needs pytest
+    pytest = None
+
+if pytest is not None:
+    @pytest.fixture(scope="module")
+    def sim():
+        """A ruko-sim of its own for each test module."""
+        process = SimProcess()
+        yield process
+        process.stop()
