@@ -32,35 +32,20 @@ def check(code, what=""):
         raise RobotError(code, what)
 
 
-def _pose_of(waypoint):
-    code, rpy = _ruko.quaternionToRPY(waypoint.orientation)
-    check(code, "quaternionToRPY")
-    p = waypoint.cartPos.position
-    return [p.x, p.y, p.z, rpy.rx, rpy.ry, rpy.rz]
-
-
-def _split_pose(pose):
-    values = [float(v) for v in pose]
-    if len(values) != 6:
-        raise ValueError("a pose is six numbers: x y z (m) rx ry rz (rad), got %d" % len(values))
-    code, ori = _ruko.RPYToQuaternion(_ruko.Rpy(rx=values[3], ry=values[4], rz=values[5]))
-    check(code, "RPYToQuaternion")
-    return _ruko.Pos(x=values[0], y=values[1], z=values[2]), ori
-
-
 def fk(joints):
     """Flange pose ``[x, y, z, rx, ry, rz]`` of six joint angles (no controller needed)."""
-    code, waypoint = _ruko.robotServiceRobotFk(joints)
-    check(code, "forward kinematics")
-    return _pose_of(waypoint)
+    code, pose = _ruko._fkPose(joints)
+    if code:
+        raise RobotError(code, "forward kinematics")
+    return pose
 
 
 def ik(pose, ref):
     """Joint angles that reach ``pose``, the solution nearest to the six reference angles ``ref``."""
-    position, ori = _split_pose(pose)
-    code, waypoint = _ruko.robotServiceRobotIk(ref, position, ori)
-    check(code, "inverse kinematics")
-    return list(waypoint.jointpos)
+    code, joints = _ruko._ikJoints(pose, ref)
+    if code:
+        raise RobotError(code, "inverse kinematics")
+    return joints
 
 
 class IoMap:
@@ -199,7 +184,7 @@ class Robot:
         """The current flange pose ``[x, y, z, rx, ry, rz]``, read from the controller."""
         code, waypoint = self.service.robotServiceGetCurrentWaypointInfo()
         check(code, "current waypoint")
-        return _pose_of(waypoint)
+        return _ruko._waypointPose(waypoint)
 
     @property
     def state(self):

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -33,11 +34,30 @@ namespace rukopy {
 namespace py = pybind11;
 namespace rrn = ruko_robot_namespace;
 
-using Doubles = std::vector<double>;
+/** Numbers from a list, a tuple, a numpy array or any other sequence (see the caster below). */
+struct Doubles : std::vector<double> {
+  using std::vector<double>::vector;
+};
 
-// Every facade call is made without the GIL.
+// Every facade call that talks to the controller is made without the GIL.
 using NoGil = py::call_guard<py::gil_scoped_release>;
 inline const NoGil kNoGil{};
+
+/** Whether a Python log callback is registered (read and written with the GIL held). */
+bool pythonLogCallbackSet();
+
+// Local computations (kinematics, conversions) never wait, so they keep the GIL, which saves its hand-over
+// on calls of a few hundred nanoseconds. The one exception: a Python log callback, which a failure line of the
+// call would run while the library's log lock is held; then the GIL is released as for any other call. The
+// flag cannot change during the call: registering needs the GIL this call holds.
+struct LocalCallGuard {
+  LocalCallGuard() {
+    if (pythonLogCallbackSet()) release.emplace();
+  }
+  std::optional<py::gil_scoped_release> release;
+};
+using LocalCall = py::call_guard<LocalCallGuard>;
+inline const LocalCall kLocal{};
 
 /** Raises ValueError unless `values` holds exactly `count` numbers. */
 inline void need(const Doubles& values, std::size_t count, const char* what) {
@@ -50,7 +70,7 @@ inline void need(const Doubles& values, std::size_t count, const char* what) {
 /** Six joint angles (radians, joint 1 first) from any sequence or numpy array. */
 inline std::vector<double> joints6(const Doubles& values) {
   need(values, 6, "joint angles");
-  return values;
+  return std::vector<double>(values.begin(), values.end());
 }
 
 // The Python object behind `ruko.ServiceInterface`: the facade plus the Python callables registered on it.
@@ -174,6 +194,7 @@ class Record {
 
   /** Adds the keyword constructor and the repr; call once, after the last field. */
   py::class_<T>& done() {
+    cls_.def(py::init([]() { return T{}; }));
     cls_.def(py::init([](const py::kwargs& fields) {
       py::object record = py::cast(T{});
       for (const auto& item : fields) py::setattr(record, item.first, item.second);
@@ -212,5 +233,82 @@ void bindKinematics(FacadeClass& cls, py::module_& m);
 void releaseAll();
 
 }  // namespace rukopy
+
+namespace pybind11 {
+namespace detail {
+
+// Lists and tuples of floats are read directly, float64 buffers (numpy arrays) copied at once; any other
+// sequence of numbers goes item by item. Text is refused.
+template <>
+struct type_caster<rukopy::Doubles> {
+  PYBIND11_TYPE_CASTER(rukopy::Doubles, const_name("Sequence[float]"));
+
+  bool load(handle src, bool) {
+    PyObject* obj = src.ptr();
+    if (obj == nullptr || PyUnicode_Check(obj) || PyBytes_Check(obj)) return false;
+    if (PyList_Check(obj) || PyTuple_Check(obj)) {
+      const Py_ssize_t n = PySequence_Fast_GET_SIZE(obj);
+      PyObject** items = PySequence_Fast_ITEMS(obj);
+      value.resize(static_cast<std::size_t>(n));
+      for (Py_ssize_t i = 0; i < n; ++i) {
+        if (!toDouble(items[i], value[static_cast<std::size_t>(i)])) return false;
+      }
+      return true;
+    }
+    if (PyObject_CheckBuffer(obj)) {
+      Py_buffer view;
+      if (PyObject_GetBuffer(obj, &view, PyBUF_ND | PyBUF_FORMAT) == 0) {
+        const bool plain = view.ndim == 1 && view.format != nullptr && std::strcmp(view.format, "d") == 0;
+        if (plain) {
+          value.resize(static_cast<std::size_t>(view.len) / sizeof(double));
+          std::memcpy(value.data(), view.buf, value.size() * sizeof(double));
+        }
+        PyBuffer_Release(&view);
+        if (plain) return true;
+      } else {
+        PyErr_Clear();
+      }
+    }
+    if (!PySequence_Check(obj)) return false;
+    const Py_ssize_t n = PySequence_Size(obj);
+    if (n < 0) {
+      PyErr_Clear();
+      return false;
+    }
+    value.resize(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      const object item = reinterpret_steal<object>(PySequence_GetItem(obj, i));
+      if (!item || !toDouble(item.ptr(), value[static_cast<std::size_t>(i)])) {
+        PyErr_Clear();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static handle cast(const rukopy::Doubles& values, return_value_policy, handle) {
+    list result(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) result[i] = float_(values[i]);
+    return result.release();
+  }
+
+ private:
+  static bool toDouble(PyObject* item, double& out) {
+    if (PyFloat_CheckExact(item)) {
+      out = PyFloat_AS_DOUBLE(item);
+      return true;
+    }
+    if (PyUnicode_Check(item) || PyBytes_Check(item)) return false;
+    out = PyFloat_AsDouble(item);
+    if (out == -1.0 && PyErr_Occurred()) {
+      PyErr_Clear();
+      return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace detail
+}  // namespace pybind11
 
 #endif

@@ -73,6 +73,7 @@ void onEvent(const rrn::RobotEventInfo* event, void* arg) {
 
 // The process-wide log callback (all facades), taken with the GIL held only.
 py::object g_logCallback;
+bool g_logCallbackSet = false;
 
 void onLog(rrn::LOG_LEVEL level, const char* text, void*) {
   if (g_exiting.load()) return;
@@ -105,6 +106,8 @@ int registerCallback(PyFacade& self, py::object PyFacade::*slot, const py::objec
 }
 
 }  // namespace
+
+bool pythonLogCallbackSet() { return g_logCallbackSet; }
 
 PyFacade::PyFacade() : service(std::make_unique<ServiceInterface>()) {
   std::lock_guard<std::mutex> lock(g_liveMutex);
@@ -143,6 +146,7 @@ void releaseAll() {
       any.robotServiceRegisterLogPrintCallback(nullptr, nullptr);
     }
     g_logCallback = py::none();
+    g_logCallbackSet = false;
   }
   g_exiting.store(true);
 }
@@ -153,13 +157,19 @@ void bindConnection(FacadeClass& cls) {
   cls.def("robotServiceRegisterLogPrintCallback",
           [](PyFacade& self, const py::object& fn) {
             if (!fn.is_none() && !PyCallable_Check(fn.ptr())) throw py::type_error("the callback must be callable");
-            if (!fn.is_none()) g_logCallback = fn;
+            if (!fn.is_none()) {
+              g_logCallback = fn;
+              g_logCallbackSet = true;  // before the library can call it: local calls release the GIL from now on
+            }
             int code = 0;
             {
               py::gil_scoped_release release;
               code = self.si().robotServiceRegisterLogPrintCallback(fn.is_none() ? nullptr : onLog, nullptr);
             }
-            if (fn.is_none()) g_logCallback = py::none();
+            if (fn.is_none()) {
+              g_logCallback = py::none();
+              g_logCallbackSet = false;
+            }
             return code;
           },
           py::arg("callback"),
