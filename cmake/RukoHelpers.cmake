@@ -94,8 +94,12 @@ function(ruko_add_pytests dir label)
     endif()
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime} OUTPUT_VARIABLE preload
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # The C++ runtime too: the interpreter does not link it, and the sanitizer's exception interceptor must
+    # find the real __cxa_throw when the runtime starts.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so OUTPUT_VARIABLE cxx_runtime
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
     # The interpreter's own allocations live until exit by design: leak checking would only report those.
-    list(APPEND env "LD_PRELOAD=${preload}" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+    list(APPEND env "LD_PRELOAD=${preload} ${cxx_runtime}" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
   endif()
   file(GLOB files CONFIGURE_DEPENDS ${dir}/test_*.py)
   foreach(file ${files})
