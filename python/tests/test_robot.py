@@ -1,6 +1,8 @@
 """The package against ruko-sim: the context manager, blocking moves without the GIL, callbacks, I/O."""
 
 import logging
+import subprocess
+import sys
 import threading
 import time
 
@@ -161,3 +163,19 @@ def test_log_callback_receives_library_lines():
     finally:
         service.robotServiceRegisterLogPrintCallback(None)
     assert any(level == ruko.LL_ERROR for level, _ in lines)
+
+
+def test_interpreter_exits_cleanly_with_a_facade_still_logged_in_and_called_back(sim):
+    script = (
+        "import time, ruko\n"
+        "service = ruko.ServiceInterface()\n"
+        "assert service.robotServiceLogin(%r, %d, 'user', 'password')[0] == 0\n"
+        "seen = []\n"
+        "service.robotServiceRegisterRealTimeJointStatusCallback(seen.append)\n"
+        "service.robotServiceRegisterRobotEventInfoCallback(seen.append)\n"
+        "service.robotServiceRegisterLogPrintCallback(lambda level, text: seen.append(text))\n"
+        "while len(seen) < 3: time.sleep(0.01)\n"
+        "print('leaving')\n" % (sim.host, sim.port))
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert "leaving" in done.stdout
