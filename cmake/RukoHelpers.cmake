@@ -70,3 +70,42 @@ function(ruko_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   ruko_strict_warnings(${name})
 endfunction()
+
+# ruko_add_pytests(<dir> <label> [PRELOAD]): one CTest per test_*.py in <dir>, run by pytest with the build
+# tree's `ruko` package, ruko-sim and the `ruko` program in reach (RUKO_SIM, RUKO_CLI). PRELOAD: the tests load
+# the extension module into the interpreter, so a sanitizer build needs the sanitizer runtime loaded first.
+function(ruko_add_pytests dir label)
+  cmake_parse_arguments(ARG "PRELOAD" "" "" ${ARGN})
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import pytest" RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+  if(missing)
+    message(STATUS "pytest not found (Debian python3-pytest): the ${label} tests are not registered")
+    return()
+  endif()
+  set(env "PYTHONPATH=${PROJECT_BINARY_DIR}/python:${PROJECT_SOURCE_DIR}/tests/support"
+          "RUKO_SIM=$<TARGET_FILE:ruko-sim>"
+          "RUKO_PUBLIC_HEADER=${PROJECT_SOURCE_DIR}/include/ruko_sdk/serviceinterface.h")
+  if(TARGET ruko_cli)
+    list(APPEND env "RUKO_CLI=$<TARGET_FILE:ruko_cli>")
+  endif()
+  if(ARG_PRELOAD AND RUKO_SANITIZE)
+    set(runtime libasan.so)
+    if(RUKO_SANITIZE STREQUAL "thread")
+      set(runtime libtsan.so)
+    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime} OUTPUT_VARIABLE preload
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # The C++ runtime too: the interpreter does not link it, and the sanitizer's exception interceptor must
+    # find the real __cxa_throw when the runtime starts.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so OUTPUT_VARIABLE cxx_runtime
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # The interpreter's own allocations live until exit by design: leak checking would only report those.
+    list(APPEND env "LD_PRELOAD=${preload} ${cxx_runtime}" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
+  file(GLOB files CONFIGURE_DEPENDS ${dir}/test_*.py)
+  foreach(file ${files})
+    get_filename_component(stem ${file} NAME_WE)
+    add_test(NAME ${label}_${stem}
+      COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${file})
+    set_tests_properties(${label}_${stem} PROPERTIES ENVIRONMENT "${env}" LABELS "integration;${label}" TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,416 @@
+#include "commands.h"
+
+#include <csignal>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "output.h"
+#include "ruko_sdk/serviceinterface.h"
+
+namespace rrn = ruko_robot_namespace;
+
+namespace rukocli {
+
+const char* const kExitStatusHelp =
+    "Exit status: 0 success; 1 other failure; 2 bad arguments or bad input (10002);\n"
+    "  3 connection or request failure (10003-10010, 10023, 10024); 4 kinematics or frame error (10011-10017);\n"
+    "  5 motion request or move control failure (10018-10022, 11025-11028);\n"
+    "  6 move ended by a controller event (20000-21999); 7 hardware or safety fault (22000-22999).\n"
+    "Connection options also come from RUKO_HOST, RUKO_PORT, RUKO_USER and RUKO_PASSWORD.";
+
+int exitClass(int code) {
+  if (code == 0) return 0;
+  if (code == rrn::ErrCode_ParamError) return 2;
+  if ((code >= 10003 && code <= 10010) || code == 10023 || code == 10024) return 3;
+  if (code >= 10011 && code <= 10017) return 4;
+  if ((code >= 10018 && code <= 10022) || (code >= 11025 && code <= 11028)) return 5;
+  if (code >= 20000 && code <= 21999) return 6;
+  if (code >= 22000 && code <= 22999) return 7;
+  return 1;
+}
+
+namespace {
+
+constexpr rrn::RobotIoType kBoardTypes[] = {
+    rrn::RobotBoardControllerDI, rrn::RobotBoardControllerDO, rrn::RobotBoardControllerAI, rrn::RobotBoardControllerAO,
+    rrn::RobotBoardUserDI,       rrn::RobotBoardUserDO,       rrn::RobotBoardUserAI,       rrn::RobotBoardUserAO};
+const char* const kToolAnalog[] = {"T_AI_00", "T_AI_01"};
+
+std::string describe(int code) {
+  const std::string text = ServiceInterface::getErrDescByCode(static_cast<rrn::RobotErrorCode>(code));
+  return text.empty() ? "(no description)" : text;
+}
+
+// Reports a failed step (JSON on the output stream with --json, a line on standard error otherwise) and
+// returns its code.
+int fail(const Connection& c, const std::string& what, int code) {
+  if (c.json) {
+    print(Record().text("error", what).number("code", code).text("description", describe(code)), true);
+  }
+  std::fprintf(stderr, "ruko: %s: error %d: %s\n", what.c_str(), code, describe(code).c_str());
+  return code;
+}
+
+void logToStderr(rrn::LOG_LEVEL, const char* text, void*) { std::fprintf(stderr, "%s\n", text); }
+void logNowhere(rrn::LOG_LEVEL, const char*, void*) {}
+
+// A logged-in facade for the length of one command; logs out at the end whatever happens.
+class Session {
+ public:
+  explicit Session(const Connection& c) : c_(c) {
+    robot_.robotServiceRegisterLogPrintCallback(c.verbose ? logToStderr : logNowhere, nullptr);
+    code_ = robot_.robotServiceLogin(c.host.c_str(), c.port, c.user.c_str(), c.password.c_str());
+    if (code_ != 0) fail(c, "login to " + c.host + ":" + std::to_string(c.port), code_);
+  }
+  ~Session() { robot_.robotServiceLogout(); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  int loginCode() const { return code_; }
+  ServiceInterface& robot() { return robot_; }
+
+ private:
+  const Connection& c_;
+  ServiceInterface robot_;
+  int code_ = 0;
+};
+
+std::vector<double> poseOf(const rrn::wayPoint_S& wp) {
+  rrn::Rpy rpy{};
+  ServiceInterface::quaternionToRPY(wp.orientation, rpy);
+  const rrn::Pos& p = wp.cartPos.position;
+  return {p.x, p.y, p.z, rpy.rx, rpy.ry, rpy.rz};
+}
+
+std::vector<double> quaternionOf(const rrn::Ori& o) { return {o.w, o.x, o.y, o.z}; }
+
+// The joint solution of a pose [x y z rx ry rz] nearest to `reference`.
+int solve(const std::vector<double>& pose, const std::vector<double>& reference, rrn::wayPoint_S& solution) {
+  const rrn::Pos position{pose[0], pose[1], pose[2]};
+  rrn::Ori ori{};
+  ServiceInterface::RPYToQuaternion(rrn::Rpy{pose[3], pose[4], pose[5]}, ori);
+  return ServiceInterface::robotServiceRobotIk(reference.data(), position, ori, solution);
+}
+
+int printDone(const Connection& c, const std::string& what) {
+  print(Record().text("done", what), c.json);
+  return 0;
+}
+
+}  // namespace
+
+int status(const Connection& c) {
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  ServiceInterface& robot = s.robot();
+  rrn::JointParam joints{};
+  if (const int code = robot.robotServiceGetJointAngleInfo(joints)) return fail(c, "joint angles", code);
+  rrn::wayPoint_S wp{};
+  if (const int code = robot.robotServiceGetCurrentWaypointInfo(wp)) return fail(c, "current waypoint", code);
+  rrn::RobotState state{};
+  if (const int code = robot.robotServiceGetRobotCurrentState(state)) return fail(c, "robot state", code);
+  rrn::RobotDiagnosis diagnosis{};
+  if (const int code = robot.robotServiceGetRobotDiagnosisInfo(diagnosis)) return fail(c, "diagnosis", code);
+  std::string version;
+  robot.robotServiceGetServerVersionInfo(version);
+  static const char* const kStates[] = {"stopped", "running", "paused", "resumed"};
+  const int stateIndex = static_cast<int>(state);
+  print(Record()
+            .text("controller", c.host + ":" + std::to_string(c.port))
+            .text("server_version", version)
+            .text("state", stateIndex >= 0 && stateIndex < 4 ? kStates[stateIndex] : std::to_string(stateIndex))
+            .numbers("joints", std::vector<double>(joints.jointPos, joints.jointPos + 6))
+            .numbers("pose", poseOf(wp))
+            .numbers("quaternion", quaternionOf(wp.orientation))
+            .flag("arm_power", diagnosis.armPowerStatus)
+            .number("arm_voltage", diagnosis.armPowerVoltage)
+            .number("arm_current", diagnosis.armPowerCurrent)
+            .number("controller_temperature", diagnosis.contorllerTemp)
+            .flag("collision", diagnosis.robotCollision)
+            .flag("soft_emergency", diagnosis.softEmergency)
+            .flag("remote_emergency", diagnosis.remoteEmergency)
+            .flag("brake_released", diagnosis.brakeStuats),
+        c.json);
+  return 0;
+}
+
+int startup(const Connection& c, int collisionClass, double payload, bool block) {
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  rrn::ToolDynamicsParam tool{};
+  tool.payload = payload;
+  rrn::ROBOT_SERVICE_STATE result = rrn::ROBOT_SERVICE_READY;
+  const int code = s.robot().rootServiceRobotStartup(tool, static_cast<uint8_t>(collisionClass), true, true, 1000,
+                                                     result, block);
+  if (code != 0) return fail(c, "start-up", code);
+  print(Record().text("done", "startup").number("result", static_cast<int>(result)).flag("working",
+                                                                                          result == rrn::ROBOT_SERVICE_WORKING),
+        c.json);
+  return 0;
+}
+
+int shutdown(const Connection& c, bool block) {
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  if (const int code = s.robot().robotServiceRobotShutdown(block)) return fail(c, "shut-down", code);
+  return printDone(c, "shutdown");
+}
+
+int moveJoint(const Connection& c, const std::vector<double>& joints, bool block) {
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  std::vector<double> q = joints;
+  if (const int code = s.robot().robotServiceJointMove(q.data(), block)) return fail(c, "joint move", code);
+  print(Record().text("done", "move joint").numbers("joints", joints).flag("arrived", block), c.json);
+  return 0;
+}
+
+int moveLine(const Connection& c, const std::vector<double>& pose, bool block) {
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  rrn::JointParam current{};
+  if (const int code = s.robot().robotServiceGetJointAngleInfo(current)) return fail(c, "joint angles", code);
+  rrn::wayPoint_S target{};
+  if (const int code = solve(pose, std::vector<double>(current.jointPos, current.jointPos + 6), target)) {
+    return fail(c, "inverse kinematics", code);
+  }
+  if (const int code = s.robot().robotServiceLineMove(target.jointpos, block)) return fail(c, "line move", code);
+  print(Record()
+            .text("done", "move line")
+            .numbers("pose", pose)
+            .numbers("joints", std::vector<double>(target.jointpos, target.jointpos + 6))
+            .flag("arrived", block),
+        c.json);
+  return 0;
+}
+
+int moveControl(const Connection& c, const std::string& what) {
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  const rrn::RobotMoveControlCommand cmd = what == "stop"    ? rrn::RobotMoveStop
+                                           : what == "pause" ? rrn::RobotMovePause
+                                                             : rrn::RobotMoveContinue;
+  if (const int code = s.robot().rootServiceRobotMoveControl(cmd)) return fail(c, what, code);
+  return printDone(c, what);
+}
+
+namespace {
+
+struct IoEntry {
+  rrn::RobotIoType type;
+  bool tool;
+};
+
+// Board names from the library's catalogue (no request), then the tool's pins and analog inputs. A name
+// listed as both an input and an output is reached through its output.
+std::map<std::string, IoEntry> ioCatalogue(ServiceInterface& robot) {
+  std::map<std::string, IoEntry> names;
+  std::vector<rrn::RobotIoDesc> entries;
+  robot.robotServiceGetBoardIOConfig(std::vector<rrn::RobotIoType>(std::begin(kBoardTypes), std::end(kBoardTypes)),
+                                     entries);
+  for (const rrn::RobotIoDesc& e : entries) {
+    const bool output = e.ioType == rrn::RobotBoardControllerDO || e.ioType == rrn::RobotBoardControllerAO ||
+                        e.ioType == rrn::RobotBoardUserDO || e.ioType == rrn::RobotBoardUserAO;
+    if (names.count(e.ioName) == 0 || output) names[e.ioName] = {e.ioType, false};
+  }
+  for (int pin = 0; pin < 4; ++pin) names["T_DI/O_0" + std::to_string(pin)] = {rrn::RobotToolDO, true};
+  for (const char* name : kToolAnalog) names[name] = {rrn::RobotToolAI, true};
+  return names;
+}
+
+std::string typeName(rrn::RobotIoType type) {
+  static const char* const kNames[] = {"controller DI", "controller DO", "controller AI", "controller AO",
+                                       "user DI",       "user DO",       "user AI",       "user AO",
+                                       "tool DI",       "tool DO",       "tool AI",       "tool AO"};
+  const int index = static_cast<int>(type);
+  return index >= 0 && index < 12 ? kNames[index] : std::to_string(index);
+}
+
+}  // namespace
+
+int ioList(const Connection& c) {
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  ServiceInterface& robot = s.robot();
+  std::vector<rrn::RobotIoDesc> all;
+  if (const int code = robot.robotServiceGetBoardIOStatus(
+          std::vector<rrn::RobotIoType>(std::begin(kBoardTypes), std::end(kBoardTypes)), all)) {
+    return fail(c, "board I/O", code);
+  }
+  std::vector<rrn::RobotIoDesc> tool;
+  if (const int code = robot.robotServiceGetAllToolDigitalIOStatus(tool)) return fail(c, "tool pins", code);
+  all.insert(all.end(), tool.begin(), tool.end());
+  tool.clear();
+  if (const int code = robot.robotServiceGetAllToolAIStatus(tool)) return fail(c, "tool analog inputs", code);
+  all.insert(all.end(), tool.begin(), tool.end());
+
+  if (c.json) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      list += (i ? "," : "") + Record()
+                                   .text("name", all[i].ioName)
+                                   .text("type", typeName(all[i].ioType))
+                                   .number("addr", all[i].ioAddr)
+                                   .number("value", all[i].ioValue)
+                                   .json();
+    }
+    print(Record().raw("io", list + "]", ""), true);
+    return 0;
+  }
+  std::fprintf(out(), "%-10s %-14s %4s  %s\n", "NAME", "TYPE", "ADDR", "VALUE");
+  for (const rrn::RobotIoDesc& e : all) {
+    std::fprintf(out(), "%-10s %-14s %4d  %g\n", e.ioName, typeName(e.ioType).c_str(), e.ioAddr, e.ioValue);
+  }
+  std::fflush(out());
+  return 0;
+}
+
+int ioGet(const Connection& c, const std::string& name) {
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  const auto names = ioCatalogue(s.robot());
+  const auto found = names.find(name);
+  if (found == names.end()) return fail(c, "no input or output named " + name, rrn::ErrCode_ParamError);
+  double value = -1.0;
+  const int code = found->second.tool ? s.robot().robotServiceGetToolIoStatus(name, value)
+                                      : s.robot().robotServiceGetBoardIOStatus(found->second.type, name, value);
+  if (code != 0) return fail(c, "read " + name, code);
+  print(Record().text("name", name).text("type", typeName(found->second.type)).number("value", value), c.json);
+  return 0;
+}
+
+int ioSet(const Connection& c, const std::string& name, double value) {
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  const auto names = ioCatalogue(s.robot());
+  const auto found = names.find(name);
+  if (found == names.end()) return fail(c, "no input or output named " + name, rrn::ErrCode_ParamError);
+  const rrn::RobotIoType type = found->second.type;
+  int code = rrn::ErrCode_ParamError;
+  if (found->second.tool && type == rrn::RobotToolDO) {
+    code = s.robot().robotServiceSetToolDOStatus(name, value > 0.5 ? rrn::IO_STATUS_VALID : rrn::IO_STATUS_INVALID);
+  } else if (!found->second.tool) {
+    code = s.robot().robotServiceSetBoardIOStatus(type, name, value);  // inputs are refused by the library
+  }
+  if (code != 0) return fail(c, "set " + name, code);
+  print(Record().text("name", name).text("type", typeName(type)).number("value", value), c.json);
+  return 0;
+}
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+void onSignal(int) { g_interrupted.store(true); }
+
+// Lines printed by the library's threads, counted so `--count` can end the stream.
+struct Stream {
+  bool json = false;
+  int limit = 0;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int lines = 0;
+
+  void line(const Record& record) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (limit > 0 && lines >= limit) return;
+    print(record, json);
+    if (!json) std::fputs("\n", out());
+    ++lines;
+    changed.notify_all();
+  }
+};
+
+void onEvent(const rrn::RobotEventInfo* e, void* arg) {
+  static_cast<Stream*>(arg)->line(Record()
+                                      .text("kind", "event")
+                                      .number("type", static_cast<int>(e->eventType))
+                                      .number("code", e->eventCode)
+                                      .text("content", e->eventContent));
+}
+
+void onJointStatus(const rrn::JointStatus* joints, int count, void* arg) {
+  std::vector<double> positions;
+  std::vector<double> currents;
+  for (int j = 0; j < count; ++j) {
+    positions.push_back(joints[j].jointPosJ);
+    currents.push_back(joints[j].jointCurrentI);
+  }
+  static_cast<Stream*>(arg)->line(
+      Record().text("kind", "joint_status").numbers("positions", positions).numbers("currents", currents));
+}
+
+void onWaypoint(const rrn::wayPoint_S* wp, void* arg) {
+  static_cast<Stream*>(arg)->line(Record()
+                                      .text("kind", "waypoint")
+                                      .numbers("joints", std::vector<double>(wp->jointpos, wp->jointpos + 6))
+                                      .numbers("pose", poseOf(*wp)));
+}
+
+void onEndSpeed(double speed, void* arg) {
+  static_cast<Stream*>(arg)->line(Record().text("kind", "end_speed").number("speed", speed));
+}
+
+}  // namespace
+
+int events(const Connection& c, int count, double seconds, bool pushes) {
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  ServiceInterface& robot = s.robot();
+  Stream stream;
+  stream.json = c.json;
+  stream.limit = count;
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  robot.robotServiceRegisterRobotEventInfoCallback(onEvent, &stream);
+  if (pushes) {
+    robot.robotServiceRegisterRealTimeJointStatusCallback(onJointStatus, &stream);
+    robot.robotServiceRegisterRealTimeRoadPointCallback(onWaypoint, &stream);
+    robot.robotServiceRegisterRealTimeEndSpeedCallback(onEndSpeed, &stream);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  {
+    std::unique_lock<std::mutex> lock(stream.mutex);
+    // The signal handler can only set a flag: look at it every 50 ms.
+    while (!g_interrupted.load() && !(count > 0 && stream.lines >= count) &&
+           !(seconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds))) {
+      stream.changed.wait_for(lock, std::chrono::milliseconds(50));
+    }
+  }
+  // Detached before `stream` goes: once a registration returns, its callback is no longer running.
+  robot.robotServiceRegisterRobotEventInfoCallback(nullptr, nullptr);
+  if (pushes) {
+    robot.robotServiceRegisterRealTimeJointStatusCallback(nullptr, nullptr);
+    robot.robotServiceRegisterRealTimeRoadPointCallback(nullptr, nullptr);
+    robot.robotServiceRegisterRealTimeEndSpeedCallback(nullptr, nullptr);
+  }
+  return 0;
+}
+
+int fk(const Connection& c, const std::vector<double>& joints) {
+  rrn::wayPoint_S wp{};
+  if (const int code = ServiceInterface::robotServiceRobotFk(joints.data(), static_cast<int>(joints.size()), wp)) {
+    return fail(c, "forward kinematics", code);
+  }
+  print(Record().numbers("joints", joints).numbers("pose", poseOf(wp)).numbers("quaternion",
+                                                                                 quaternionOf(wp.orientation)),
+        c.json);
+  return 0;
+}
+
+int ik(const Connection& c, const std::vector<double>& pose, const std::vector<double>& reference) {
+  rrn::wayPoint_S wp{};
+  if (const int code = solve(pose, reference, wp)) return fail(c, "inverse kinematics", code);
+  print(Record().numbers("pose", pose).numbers("joints", std::vector<double>(wp.jointpos, wp.jointpos + 6)), c.json);
+  return 0;
+}
+
+}  // namespace rukocli

@@ -1,0 +1,42 @@
+// The subcommands of the `ruko` program. Each returns the library's code (0 success); main() turns it into
+// the exit status by class (exitClass).
+#ifndef RUKO_CLI_COMMANDS_H
+#define RUKO_CLI_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+namespace rukocli {
+
+struct Connection {
+  std::string host = "127.0.0.1";
+  int port = 8899;
+  std::string user = "user";
+  std::string password = "password";
+  bool json = false;
+  bool verbose = false;
+};
+
+/** Exit status of a library code: 0 success, 2 bad input, then one value per class of code (see --help). */
+int exitClass(int code);
+/** The help text's table of exit statuses. */
+extern const char* const kExitStatusHelp;
+
+int status(const Connection& c);
+int startup(const Connection& c, int collisionClass, double payload, bool block);
+int shutdown(const Connection& c, bool block);
+int moveJoint(const Connection& c, const std::vector<double>& joints, bool block);
+int moveLine(const Connection& c, const std::vector<double>& pose, bool block);
+/** stop, pause or continue. */
+int moveControl(const Connection& c, const std::string& what);
+int ioList(const Connection& c);
+int ioGet(const Connection& c, const std::string& name);
+int ioSet(const Connection& c, const std::string& name, double value);
+/** Streams events and pushes until Ctrl-C, `count` lines (0: no limit) or `seconds` (0: no limit). */
+int events(const Connection& c, int count, double seconds, bool pushes);
+int fk(const Connection& c, const std::vector<double>& joints);
+int ik(const Connection& c, const std::vector<double>& pose, const std::vector<double>& reference);
+
+}  // namespace rukocli
+
+#endif

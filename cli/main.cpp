@@ -1,0 +1,115 @@
+// ruko: query, start and move an arm from the shell. `ruko --help` lists the subcommands.
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "output.h"
+
+namespace {
+
+// Bad arguments: the conventional status of a usage error.
+constexpr int kUsageError = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  rukocli::separateLibraryOutput();
+  rukocli::Connection c;
+
+  CLI::App app{"ruko: query, start and move a ruko arm (or ruko-sim) from the shell."};
+  app.footer(rukocli::kExitStatusHelp);
+  app.require_subcommand(1);
+  app.fallthrough();  // the connection options may also follow the subcommand
+  app.add_option("--host", c.host, "controller address (dotted IPv4)")->envname("RUKO_HOST")->capture_default_str();
+  app.add_option("--port", c.port, "controller port")->envname("RUKO_PORT")->capture_default_str()->check(
+      CLI::Range(1, 65535));
+  app.add_option("--user", c.user, "user name")->envname("RUKO_USER")->capture_default_str();
+  app.add_option("--password", c.password, "password")->envname("RUKO_PASSWORD");
+  app.add_flag("--json", c.json, "machine-readable output: one JSON object per line");
+  app.add_flag("-v,--verbose", c.verbose, "the library's log lines on standard error");
+
+  int code = 0;
+  const auto run = [&code](auto&& command) { return [&code, command] { code = command(); }; };
+
+  app.add_subcommand("status", "joint angles, pose, state and diagnosis of the arm")
+      ->callback(run([&] { return rukocli::status(c); }));
+
+  int collisionClass = 6;
+  double payload = 0.0;
+  bool noWait = false;
+  CLI::App* up = app.add_subcommand("startup", "start the arm up (waits for the verdict)");
+  up->add_option("--collision", collisionClass, "collision class")->capture_default_str()->check(CLI::Range(0, 10));
+  up->add_option("--payload", payload, "tool payload (kg)")->capture_default_str()->check(CLI::Range(0.0, 100.0));
+  up->add_flag("--no-wait", noWait, "return once the controller has the request");
+  up->callback(run([&] { return rukocli::startup(c, collisionClass, payload, !noWait); }));
+  CLI::App* down = app.add_subcommand("shutdown", "shut the arm down");
+  down->add_flag("--no-wait", noWait, "return once the controller has the request");
+  down->callback(run([&] { return rukocli::shutdown(c, !noWait); }));
+
+  CLI::App* move = app.add_subcommand("move", "move the arm (waits for the arrival unless --no-wait)");
+  move->require_subcommand(1);
+  std::vector<double> target;
+  CLI::App* joint = move->add_subcommand("joint", "joint move to six joint angles (rad)");
+  joint->add_option("J", target, "J1 ... J6")->expected(6)->required();
+  joint->add_flag("--no-wait", noWait, "return once the controller has the move");
+  joint->callback(run([&] { return rukocli::moveJoint(c, target, !noWait); }));
+  CLI::App* line = move->add_subcommand("line", "straight move of the flange to a pose");
+  line->add_option("POSE", target, "X Y Z (m) RX RY RZ (rad)")->expected(6)->required();
+  line->add_flag("--no-wait", noWait, "return once the controller has the move");
+  line->callback(run([&] { return rukocli::moveLine(c, target, !noWait); }));
+
+  for (const char* what : {"stop", "pause", "continue"}) {
+    const std::string command = what;
+    app.add_subcommand(command, command + " the current move")
+        ->callback(run([&c, command] { return rukocli::moveControl(c, command); }));
+  }
+
+  CLI::App* io = app.add_subcommand("io", "board and tool inputs and outputs by name");
+  io->require_subcommand(1);
+  std::string ioName;
+  double ioValue = 0.0;
+  io->add_subcommand("list", "every input and output with its value")->callback(run([&] { return rukocli::ioList(c); }));
+  CLI::App* ioGet = io->add_subcommand("get", "one input or output");
+  ioGet->add_option("NAME", ioName, "e.g. SI00, U_DO_00, VO0, T_DI/O_00, T_AI_00")->required();
+  ioGet->callback(run([&] { return rukocli::ioGet(c, ioName); }));
+  CLI::App* ioSet = io->add_subcommand("set", "switch or set an output");
+  ioSet->add_option("NAME", ioName, "an output, e.g. U_DO_00, VO0, T_DI/O_00")->required();
+  ioSet->add_option("VALUE", ioValue, "1/0 for digital outputs, the value for analog ones")->required();
+  ioSet->callback(run([&] { return rukocli::ioSet(c, ioName, ioValue); }));
+
+  int count = 0;
+  double seconds = 0.0;
+  bool noPushes = false;
+  CLI::App* events = app.add_subcommand("events", "stream robot events and real-time pushes until Ctrl-C");
+  events->add_option("--count", count, "stop after this many lines")->check(CLI::NonNegativeNumber);
+  events->add_option("--seconds", seconds, "stop after this long")->check(CLI::NonNegativeNumber);
+  events->add_flag("--no-pushes", noPushes, "events only: no joint status, waypoint or end speed");
+  events->callback(run([&] { return rukocli::events(c, count, seconds, !noPushes); }));
+
+  std::vector<double> reference(6, 0.0);
+  CLI::App* fk = app.add_subcommand("fk", "flange pose of six joint angles (computed here, default arm model)");
+  fk->add_option("Q", target, "Q1 ... Q6 (rad)")->expected(6)->required();
+  fk->callback(run([&] { return rukocli::fk(c, target); }));
+  CLI::App* ik = app.add_subcommand("ik", "joint angles of a flange pose (computed here, default arm model)");
+  ik->add_option("POSE", target, "X Y Z (m) RX RY RZ (rad)")->expected(6)->required();
+  ik->add_option("--ref", reference, "reference joint angles: the nearest solution is chosen")->expected(6);
+  ik->callback(run([&] { return rukocli::ik(c, target, reference); }));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::ostringstream help;
+    std::ostringstream error;
+    const int status = app.exit(e, help, error);
+    std::fputs(help.str().c_str(), rukocli::out());
+    std::fflush(rukocli::out());
+    std::fputs(error.str().c_str(), stderr);
+    return status == 0 ? 0 : kUsageError;
+  }
+  return rukocli::exitClass(code);
+}
