@@ -17,6 +17,9 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The CLI and the Python module link the library of this build, which no installed package provides yet;
+# their dependency on it is declared below (the exact version).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION "libs")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
@@ -42,6 +45,9 @@ Headers, the CMake package (find_package(ruko_sdk)) and the pkg-config file of
 libruko_sdk_d, the client library of the ruko six-axis collaborative arm.")
 
 set(CPACK_DEBIAN_SIM_PACKAGE_NAME "ruko-sim")
+if(RUKO_SIM_HTTP)
+  set(CPACK_DEBIAN_SIM_PACKAGE_DEPENDS "libjs-three")  # the web view's three.js is a link to the system's
+endif()
 set(CPACK_DEBIAN_SIM_PACKAGE_SECTION "devel")
 set(CPACK_DEBIAN_SIM_DESCRIPTION "simulated controller of the ruko six-axis collaborative arm
 Serves the controller protocol on TCP, so that applications of the ruko SDK

@@ -94,16 +94,19 @@ bool typeAndValue(const std::string& text, int* type, int* value) {
 }
 
 #ifdef RUKO_SIM_HTTP
-// The page's files: web/ beside the program when it is there (a copied or installed tree), else the build
-// tree's copy.
+// The page's files: web/ beside the program when it is there (a copied tree), else the installed
+// <prefix>/share/ruko-sim/web, else the build tree's copy.
 std::string pageRoot(const char* argv0) {
   std::string self = argv0;
   char resolved[4096];
   const ssize_t length = readlink("/proc/self/exe", resolved, sizeof(resolved) - 1);
   if (length > 0) self.assign(resolved, static_cast<size_t>(length));
   const size_t slash = self.rfind('/');
-  const std::string beside = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/web";
-  return access((beside + "/index.html").c_str(), R_OK) == 0 ? beside : ruko::sim::WebView::builtRoot();
+  const std::string dir = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+  for (const std::string& candidate : {dir + "/web", dir + "/../share/ruko-sim/web"}) {
+    if (access((candidate + "/index.html").c_str(), R_OK) == 0) return candidate;
+  }
+  return ruko::sim::WebView::builtRoot();
 }
 #endif
 

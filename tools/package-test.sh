@@ -30,6 +30,22 @@ env -u PKG_CONFIG_PATH g++ -std=c++17 "$work/examples/hello.cpp" -o "$work/hello
 env -u LD_LIBRARY_PATH "$work/hello_pc" >/dev/null
 
 /usr/bin/ruko-sim --help >/dev/null
+# The installed simulator serves its page (and the system's three.js) from /usr/share/ruko-sim/web.
+if /usr/bin/ruko-sim --help | grep -q -- '--http '; then
+  out="$work/sim.out"
+  /usr/bin/ruko-sim --port 0 --http 0 >"$out" 2>&1 &
+  sim=$!
+  for _ in $(seq 1 100); do grep -q "web view on" "$out" && break; sleep 0.05; done
+  url=$(sed -n 's/.*web view on \(http[^ ]*\).*/\1/p' "$out" | head -n 1)
+  python3 - "$url" <<'PY'
+import sys, urllib.request
+base = sys.argv[1]
+for path in ("", "three.min.js"):
+    with urllib.request.urlopen(base + path, timeout=5) as reply:
+        assert reply.status == 200 and len(reply.read()) > 100, path
+PY
+  kill -TERM "$sim"; wait "$sim" || true
+fi
 if [ -x /usr/bin/ruko ]; then /usr/bin/ruko --help >/dev/null; fi
 if dpkg-query -W python3-ruko >/dev/null 2>&1; then (cd "$work" && env -u PYTHONPATH /usr/bin/python3 -c "import ruko"); fi
 echo "packages installed and used from /usr: $names"
