@@ -143,9 +143,16 @@ void RobotControlServices::fetchBaseParameters(std::chrono::milliseconds pause) 
 }
 
 void RobotControlServices::installArmCalibration(const RobotKinematicsParameters& param) {
-  // A refused report (a delta that is not finite) has its line from the process-wide install.
-  if (RobotUtilService::setRobotSystemCalibParam(param) != ErrnoSucc) return;
   const ruko::ArmKinematics current = armKinematics();
+  bool processWide = true;
+  if (current.isValid()) {
+    std::lock_guard<std::mutex> lock(processArmMutex());
+    // Another model's calibration deltas on the process-wide arm would give that arm plainly wrong poses: an
+    // arm that differs from the process-wide one keeps its calibration in its own kinematics only.
+    processWide = sameArm(current, processArm());
+  }
+  // A refused report (a delta that is not finite) has its line from the process-wide install.
+  if (processWide && RobotUtilService::setRobotSystemCalibParam(param) != ErrnoSucc) return;
   if (!current.isValid()) return;
   ruko::ArmKinematics calibrated = current.withCalibration(param, m_armVersionCode.load());
   if (!calibrated.isValid()) return;

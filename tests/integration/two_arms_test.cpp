@@ -122,6 +122,36 @@ TEST_F(TwoArms, EachConnectionComputesItsOwnArmWhileTheProcessWideKinematicsKeep
   EXPECT_EQ(large.kinematics().forwardKinematics(joints, 6, afterLogout), ErrnoSucc);
 }
 
+// A login to an arm of another model reads that arm's calibration: it belongs to that arm's own kinematics, and
+// the process-wide kinematics of the first arm stay as they were (the first arm's lengths with the other
+// arm's deltas would be neither arm).
+TEST_F(TwoArms, AnotherModelsCalibrationStaysWithItsOwnArm) {
+  ServiceInterface small;
+  ASSERT_EQ(login(small, *simSmall), ErrnoSucc);
+  const double joints[6] = {0.4, -0.3, 1.2, 0.1, 0.9, -0.6};
+  wayPoint_S before{};
+  ASSERT_EQ(ServiceInterface::robotServiceRobotFk(joints, 6, before), ErrnoSucc);
+
+  ServiceInterface large;
+  ASSERT_EQ(login(large, *simLarge), ErrnoSucc);
+  RobotBaseParameters base{};
+  ASSERT_EQ(large.robotServiceGetRobotBaseParameters(base), ErrnoSucc);
+  for (int j = 0; j < 6; ++j) {
+    base.kinematicsParam.da[j] = 0.002 * (j + 1);
+    base.kinematicsParam.dtheta[j] = 0.001 * (j + 1);
+  }
+  ASSERT_EQ(large.robotServiceSetRobotBaseParameters(base), ErrnoSucc);
+  ServiceInterface largeAgain;
+  ASSERT_EQ(login(largeAgain, *simLarge), ErrnoSucc);  // reads the deltas just set
+
+  wayPoint_S after{}, uncalibrated{}, calibrated{};
+  ASSERT_EQ(ServiceInterface::robotServiceRobotFk(joints, 6, after), ErrnoSucc);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the first arm's process-wide kinematics unchanged";
+  ASSERT_EQ(large.kinematics().forwardKinematics(joints, 6, uncalibrated), ErrnoSucc);
+  ASSERT_EQ(largeAgain.kinematics().forwardKinematics(joints, 6, calibrated), ErrnoSucc);
+  EXPECT_GT(poseDeviation(calibrated, uncalibrated), 1e-4) << "the second arm's own kinematics took its deltas";
+}
+
 // Inverse kinematics through each connection's object reaches its own arm's pose as the controller reports it.
 TEST_F(TwoArms, EachObjectSolvesItsOwnArmsPoses) {
   ServiceInterface small;
