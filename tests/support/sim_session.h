@@ -41,7 +41,8 @@ class SimSession : public ::testing::Test {
  protected:
   explicit SimSession(const TimingTable& table = simTiming());
 
-  /** Starts `sim` with `options`. Call under ASSERT_NO_FATAL_FAILURE where more set-up follows. */
+  // Both fail fatally: call them under ASSERT_NO_FATAL_FAILURE where more set-up follows.
+  /** Starts `sim` with `options`. */
   void startSim(const sim::Options& options = simOptions());
   /** startSim(), then makes `robot` and logs it in. */
   void startAndLogin(const sim::Options& options = simOptions());
