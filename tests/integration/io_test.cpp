@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "sim_session.h"
 #include "simulator.h"
 #include "transport/robotcontrolservices.h"
 #include "util/timing.h"
@@ -38,24 +38,16 @@ const RobotIoDesc* find(const std::vector<RobotIoDesc>& list, const std::string&
   return nullptr;
 }
 
-class IoOnSimulator : public ::testing::Test {
+class IoOnSimulator : public ruko::test::SimSession {
  protected:
-  void SetUp() override {
-    ruko::sim::Options options;
-    options.timeScale = 0.05;
-    sim = std::make_unique<ruko::sim::Simulator>(options);
-    std::string error;
-    ASSERT_TRUE(sim->start(&error)) << error;
-    robot = std::make_unique<ServiceInterface>();
-    ASSERT_EQ(login(*robot), ErrnoSucc);
-  }
+  IoOnSimulator()
+      : SimSession([] {
+          ruko::TimingTable t = ruko::test::simTiming();
+          t.toolReadbackPause = 5ms;
+          return t;
+        }()) {}
 
-  int login(ServiceInterface& facade) { return facade.robotServiceLogin("127.0.0.1", sim->port(), "user", "pass"); }
-
-  int sent(int type) const {
-    const std::vector<int> all = sim->requests();
-    return static_cast<int>(std::count(all.begin(), all.end(), type));
-  }
+  void SetUp() override { startAndLogin(); }
 
   // Counts the warnings of a confirmation loop numbered 1, 2, 3 that contain `text`.
   std::vector<int> warnedTries(const std::string& text) const {
@@ -66,16 +58,6 @@ class IoOnSimulator : public ::testing::Test {
     }
     return tries;
   }
-
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 2s;
-    t.toolReadbackPause = 5ms;
-    return t;
-  }()};
-  std::unique_ptr<ruko::sim::Simulator> sim;
-  std::unique_ptr<ServiceInterface> robot;
 };
 
 // ---- Catalogue ---------------------------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fake_controller.h"
-#include "log_capture.h"
+#include "sim_session.h"
 #include "simulator.h"
 #include "transport/robotcontrolservices.h"
 #include "util/server_version_code.h"
@@ -40,16 +40,20 @@ struct Received {
   }
 };
 
-class LibraryOnSimulator : public ::testing::Test {
+class LibraryOnSimulator : public ruko::test::SimSession {
  protected:
+  LibraryOnSimulator()
+      : SimSession([] {
+          ruko::TimingTable t = ruko::test::simMotionTiming();
+          t.startupWait = t.shutdownWait = t.handshakeWait = 3s;
+          return t;
+        }()) {}
+
   void SetUp() override {
-    ruko::sim::Options options;
-    options.timeScale = 0.05;
+    ruko::sim::Options options = ruko::test::simOptions();
     options.pushHz = 200;
     options.version = "4.10.1";
-    sim = std::make_unique<ruko::sim::Simulator>(options);
-    std::string error;
-    ASSERT_TRUE(sim->start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(startSim(options));
     client = std::make_unique<RobotControlServices>();
     client->robotServiceRegisterRobotEventInfoCallbackService(
         [](const RobotEventInfo* e, void* arg) {
@@ -72,16 +76,7 @@ class LibraryOnSimulator : public ::testing::Test {
     return client->loginService("127.0.0.1", sim->port(), "user", "pass", type, dh);
   }
 
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 2s;
-    t.startupWait = t.shutdownWait = t.handshakeWait = 3s;
-    t.motionControlWait = 2s;
-    return t;
-  }()};
   Received got;
-  std::unique_ptr<ruko::sim::Simulator> sim;
   std::unique_ptr<RobotControlServices> client;
 };
 

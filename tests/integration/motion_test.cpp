@@ -19,6 +19,7 @@
 #include "motion/robotmoveservice.h"
 #include "robotcommon.pb.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "sim_session.h"
 #include "simulator.h"
 #include "transport/robotcontrolservices.h"
 #include "util/timing.h"
@@ -350,16 +351,11 @@ TEST(MotionFacade, LinearMoveWithoutForwardKinematicsSendsNothing) {
 
 // ---- Against the simulator -----------------------------------------------------------------------------------
 
-class MotionOnSimulator : public ::testing::Test {
+class MotionOnSimulator : public ruko::test::SimSession {
  protected:
-  void SetUp() override {
-    ruko::sim::Options options;
-    options.timeScale = 0.4;  // a move takes 200 ms
-    sim = std::make_unique<ruko::sim::Simulator>(options);
-    std::string error;
-    ASSERT_TRUE(sim->start(&error)) << error;
-    ASSERT_EQ(robot->robotServiceLogin("127.0.0.1", sim->port(), "user", "pass"), 0);
-  }
+  MotionOnSimulator() : SimSession(ruko::test::simMotionTiming()) {}
+
+  void SetUp() override { startAndLogin(ruko::test::simOptions(0.4)); }  // a move takes 200 ms
 
   std::future<int> blockingJointMove(double joint1) {
     return std::async(std::launch::async, [this, joint1] {
@@ -369,16 +365,6 @@ class MotionOnSimulator : public ::testing::Test {
   }
 
   bool simMoving() { return sim->state().moving; }
-
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 2s;
-    t.motionControlWait = 2s;
-    return t;
-  }()};
-  std::unique_ptr<ruko::sim::Simulator> sim;
-  std::unique_ptr<ServiceInterface> robot = std::make_unique<ServiceInterface>();
 };
 
 TEST_F(MotionOnSimulator, JointLinearAndTrackMovesArrive) {

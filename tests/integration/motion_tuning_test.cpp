@@ -18,6 +18,7 @@
 #include "log_capture.h"
 #include "robotcommon.pb.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "sim_session.h"
 #include "simulator.h"
 #include "transport/robotcontrolservices.h"
 #include "util/timing.h"
@@ -87,57 +88,46 @@ struct Numbering {
   int firstForceControlType;  // enable; get and set admittance, get and set explore force follow
 };
 
-class TuningOnSimulator : public ::testing::TestWithParam<Numbering> {
+class TuningOnSimulator : public ruko::test::SimSession, public ::testing::WithParamInterface<Numbering> {
  protected:
+  TuningOnSimulator() : SimSession(testTiming()) {}
+
   void SetUp() override {
-    ruko::sim::Options options;
+    ruko::sim::Options options;  // in real time
     options.version = GetParam().version;
-    sim = std::make_unique<ruko::sim::Simulator>(options);
-    std::string error;
-    ASSERT_TRUE(sim->start(&error)) << error;
-    ASSERT_EQ(robot.robotServiceLogin("127.0.0.1", sim->port(), "user", "pass"), ErrnoSucc);
+    startAndLogin(options);
   }
 
   bool legacy() const { return GetParam().firstForceControlType == 138; }
 
-  int sent(int type) const {
-    int n = 0;
-    for (int t : sim->requests()) n += t == type ? 1 : 0;
-    return n;
-  }
-
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{testTiming()};
   ruko::ScopedJointRangeRestore restoreRange;
-  std::unique_ptr<ruko::sim::Simulator> sim;
-  ServiceInterface robot;
 };
 
 TEST_P(TuningOnSimulator, JointRangeRoundTripsWithItsBoundsSentEvenWhenDisabled) {
   for (bool enable : {true, false}) {
     const rrn::JointRangeOfMotion range = jointRange(enable);
-    ASSERT_EQ(robot.robotServiceSetJointRangeOfMotion(range), ErrnoSucc);
+    ASSERT_EQ(robot->robotServiceSetJointRangeOfMotion(range), ErrnoSucc);
     rrn::JointRangeOfMotion back{};
-    ASSERT_EQ(robot.robotServiceGetJointRangeOfMotion(back), ErrnoSucc);
+    ASSERT_EQ(robot->robotServiceGetJointRangeOfMotion(back), ErrnoSucc);
     expectSameRange(back, range);
   }
 }
 
 TEST_P(TuningOnSimulator, WeaveAndRegulateSpeedReachTheController) {
   const WeaveMove weave{true, 2, 0.005, 0.003, 0.001, 0.5};
-  ASSERT_EQ(robot.robotServiceSetWeaveMoveParameters(weave), ErrnoSucc);
+  ASSERT_EQ(robot->robotServiceSetWeaveMoveParameters(weave), ErrnoSucc);
   EXPECT_EQ(sim->state().weave, (std::array<double, 6>{1.0, 2.0, 0.005, 0.003, 0.001, 0.5}));
 
   for (bool on : {true, false}) {
-    ASSERT_EQ(robot.robotServiceEnableRegulateSpeedMode(on), ErrnoSucc);
+    ASSERT_EQ(robot->robotServiceEnableRegulateSpeedMode(on), ErrnoSucc);
     EXPECT_EQ(sim->state().regulateSpeedMode, on);
   }
 
   const RegulateSpeedModeParamConfig_t config = regulateConfig();
-  ASSERT_EQ(robot.robotServiceSetRegulateSpeedModeParam(config), ErrnoSucc);
+  ASSERT_EQ(robot->robotServiceSetRegulateSpeedModeParam(config), ErrnoSucc);
   RegulateSpeedModeParamConfig_t back{};
   back.maxTcpVelocity = -7.0;
-  ASSERT_EQ(robot.robotServiceGetRegulateSpeedModeParam(back), ErrnoSucc);
+  ASSERT_EQ(robot->robotServiceGetRegulateSpeedModeParam(back), ErrnoSucc);
   if (legacy()) {
     // An older controller reads 141 as the explore-force query: its two values are no configuration, and the
     // record is left as it was.
@@ -153,27 +143,27 @@ TEST_P(TuningOnSimulator, WeaveAndRegulateSpeedReachTheController) {
 }
 
 TEST_P(TuningOnSimulator, ForceControlModeRoundTripsUnderTheNumbersOfTheVersion) {
-  ASSERT_EQ(robot.robotServicEnableForceControlModeService(true), ErrnoSucc);
+  ASSERT_EQ(robot->robotServicEnableForceControlModeService(true), ErrnoSucc);
   EXPECT_TRUE(sim->state().forceControlMode);
 
   const AdmittancePatam_t param = admittance();
-  ASSERT_EQ(robot.robotServiceSetForceControlModeAdmittancePatam(param), ErrnoSucc);
+  ASSERT_EQ(robot->robotServiceSetForceControlModeAdmittancePatam(param), ErrnoSucc);
   AdmittancePatam_t back{};
-  ASSERT_EQ(robot.robotServiceGetForceControlModeAdmittancePatam(back), ErrnoSucc);
+  ASSERT_EQ(robot->robotServiceGetForceControlModeAdmittancePatam(back), ErrnoSucc);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(back.inertia[i], param.inertia[i]);
     EXPECT_EQ(back.damping[i], param.damping[i]);
     EXPECT_EQ(back.stiffness[i], param.stiffness[i]);
   }
 
-  ASSERT_EQ(robot.robotServiceSetForceControlModeExploreForceParam(25.0, 0.02), ErrnoSucc);
+  ASSERT_EQ(robot->robotServiceSetForceControlModeExploreForceParam(25.0, 0.02), ErrnoSucc);
   double forceLimit = 0.0;
   double distLimit = 0.0;
-  ASSERT_EQ(robot.robotServiceGetForceControlModeExploreForceParam(forceLimit, distLimit), ErrnoSucc);
+  ASSERT_EQ(robot->robotServiceGetForceControlModeExploreForceParam(forceLimit, distLimit), ErrnoSucc);
   EXPECT_EQ(forceLimit, 25.0);
   EXPECT_EQ(distLimit, 0.02);
 
-  ASSERT_EQ(robot.robotServicEnableForceControlModeService(false), ErrnoSucc);
+  ASSERT_EQ(robot->robotServicEnableForceControlModeService(false), ErrnoSucc);
   EXPECT_FALSE(sim->state().forceControlMode);
 
   // Each request under its own number only: enable twice, then get/set admittance and get/set explore force.
@@ -188,9 +178,9 @@ TEST_P(TuningOnSimulator, ForceControlModeRoundTripsUnderTheNumbersOfTheVersion)
 
 TEST_P(TuningOnSimulator, ForceReadingsArePlausibleAndZeroingTakesTheLoadAway) {
   double realtime[6] = {};
-  ASSERT_EQ(robot.robotServiceGetRealtimeForceData(realtime), ErrnoSucc);
+  ASSERT_EQ(robot->robotServiceGetRealtimeForceData(realtime), ErrnoSucc);
   ForceSensorData sensor{};
-  ASSERT_EQ(robot.robotServerGetToolForceSensorData(sensor), ErrnoSucc);
+  ASSERT_EQ(robot->robotServerGetToolForceSensorData(sensor), ErrnoSucc);
   // A tool hanging from the flange: about 12 N down, small sideways forces and torques.
   for (const double* reading : {realtime, sensor.data}) {
     EXPECT_GT(reading[2], -13.0);
@@ -198,9 +188,9 @@ TEST_P(TuningOnSimulator, ForceReadingsArePlausibleAndZeroingTakesTheLoadAway) {
     for (int i : {0, 1, 3, 4, 5}) EXPECT_LT(std::fabs(reading[i]), 1.0) << i;
   }
 
-  ASSERT_EQ(robot.robotServiceForceControlCalibrationZero(), ErrnoSucc);
-  ASSERT_EQ(robot.robotServerGetToolForceSensorData(sensor), ErrnoSucc);
-  ASSERT_EQ(robot.robotServiceGetRealtimeForceData(realtime), ErrnoSucc);
+  ASSERT_EQ(robot->robotServiceForceControlCalibrationZero(), ErrnoSucc);
+  ASSERT_EQ(robot->robotServerGetToolForceSensorData(sensor), ErrnoSucc);
+  ASSERT_EQ(robot->robotServiceGetRealtimeForceData(realtime), ErrnoSucc);
   for (int i = 0; i < 6; ++i) {
     EXPECT_LT(std::fabs(sensor.data[i]), 1.0) << i;
     EXPECT_LT(std::fabs(realtime[i]), 1.0) << i;
@@ -217,13 +207,13 @@ TEST_P(TuningOnSimulator, ForceControlPlanWaitsThenSwitchesAndTakesItsAttributes
   for (int k = 0; k < 5; ++k) {
     std::array<double, 6> values{};
     for (int i = 0; i < 6; ++i) values[static_cast<size_t>(i)] = 10.0 * (k + 1) + i;
-    ASSERT_EQ((robot.*setters[k])(values.data()), ErrnoSucc) << k;
+    ASSERT_EQ(((*robot).*setters[k])(values.data()), ErrnoSucc) << k;
     EXPECT_EQ(sim->state().forceControlAttributes[static_cast<size_t>(k)], values) << "attribute " << k + 1;
   }
 
   for (bool on : {true, false}) {
     const auto began = std::chrono::steady_clock::now();
-    ASSERT_EQ(robot.robotServiceEnableForceControlPlan(on), ErrnoSucc);
+    ASSERT_EQ(robot->robotServiceEnableForceControlPlan(on), ErrnoSucc);
     // The wait before the switch comes from the timing table (shrunk here to 50 ms).
     EXPECT_GE(std::chrono::steady_clock::now() - began, 50ms);
     EXPECT_EQ(sim->state().forceControlPlan, on);
@@ -241,13 +231,6 @@ INSTANTIATE_TEST_SUITE_P(Numberings, TuningOnSimulator,
 
 class LoginJointRange : public ::testing::Test {
  protected:
-  std::unique_ptr<ruko::sim::Simulator> start(ruko::sim::Options options) {
-    auto sim = std::make_unique<ruko::sim::Simulator>(options);
-    std::string error;
-    EXPECT_TRUE(sim->start(&error)) << error;
-    return sim;
-  }
-
   ruko::test::LogCapture log;
   ruko::ScopedTimingOverride timing{testTiming()};
   ruko::ScopedJointRangeRestore restoreRange;
@@ -256,7 +239,7 @@ class LoginJointRange : public ::testing::Test {
 TEST_F(LoginJointRange, AnEnabledRangeIsInstalledByBothFormsAndLogged) {
   ruko::sim::Options options;
   options.jointRangeEnabled = true;
-  const auto sim = start(options);
+  const auto sim = ruko::test::startSimulator(options);
   for (bool longForm : {false, true}) {
     SCOPED_TRACE(longForm ? "long form" : "short form");
     ruko::ScopedJointRangeRestore fresh;
@@ -293,7 +276,7 @@ TEST_F(LoginJointRange, ADisabledOrUnreadableRangeLeavesInverseKinematicsAlone) 
     SCOPED_TRACE(c.name);
     ruko::sim::Options options;
     if (c.rangeError != 0) options.faults[119].errorCode = c.rangeError;
-    const auto sim = start(options);
+    const auto sim = ruko::test::startSimulator(options);
     log.clear();
     ServiceInterface robot;
     // A failed range query is the login's result, though the session is open.
@@ -319,7 +302,7 @@ TEST_F(LoginJointRange, OnlyTheLongFormReadsTheMovePRangeFirstAndItsFailureIsNot
                  std::to_string(c.movePError));
     ruko::sim::Options options;
     if (c.movePError != 0) options.faults[149].errorCode = c.movePError;
-    const auto sim = start(options);
+    const auto sim = ruko::test::startSimulator(options);
     ServiceInterface robot;
     RobotType type{};
     RobotDhPara dh{};
@@ -341,7 +324,7 @@ TEST_F(LoginJointRange, ARefusedLoginAsksForNoRangeAndLogsNeitherLine) {
   options.user = "admin";
   options.password = "secret";
   options.jointRangeEnabled = true;
-  const auto sim = start(options);
+  const auto sim = ruko::test::startSimulator(options);
   ServiceInterface robot;
   EXPECT_NE(robot.robotServiceLogin("127.0.0.1", sim->port(), "admin", "wrong"), ErrnoSucc);
   for (int type : sim->requests()) EXPECT_NE(type, 119);
@@ -351,7 +334,7 @@ TEST_F(LoginJointRange, ARefusedLoginAsksForNoRangeAndLogsNeitherLine) {
 }
 
 TEST_F(LoginJointRange, ThePhysicalLimitBecomesTheRangeOnlyWhenNoneIsInForce) {
-  const auto sim = start(ruko::sim::Options());
+  const auto sim = ruko::test::startSimulator(ruko::sim::Options());
   ServiceInterface robot;
   ASSERT_EQ(robot.robotServiceLogin("127.0.0.1", sim->port(), "u", "p"), ErrnoSucc);
   ASSERT_FALSE(IkfuncCheckJointRangeOfMotion());

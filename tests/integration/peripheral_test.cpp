@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fake_controller.h"
-#include "log_capture.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "sim_session.h"
 #include "simulator.h"
 #include "transport/robotcontrolservices.h"
 #include "util/timing.h"
@@ -51,19 +51,9 @@ wayPoint_S waypoint(double base) {
   return point;
 }
 
-class PeripheralOnSimulator : public ::testing::Test {
+class PeripheralOnSimulator : public ruko::test::SimSession {
  protected:
-  void SetUp() override {
-    ruko::sim::Options options;
-    options.timeScale = 0.05;
-    sim = std::make_unique<ruko::sim::Simulator>(options);
-    std::string error;
-    ASSERT_TRUE(sim->start(&error)) << error;
-    robot = std::make_unique<ServiceInterface>();
-    ASSERT_EQ(robot->robotServiceLogin("127.0.0.1", sim->port(), "user", "pass"), ErrnoSucc);
-  }
-
-  size_t requestCount() const { return sim->requests().size(); }
+  void SetUp() override { startAndLogin(); }
 
   // Reads the encoder through the library; `sampled` brackets the moment the simulator took the count.
   struct Reading {
@@ -78,15 +68,6 @@ class PeripheralOnSimulator : public ::testing::Test {
     reading.after = Clock::now();
     return reading;
   }
-
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 2s;
-    return t;
-  }()};
-  std::unique_ptr<ruko::sim::Simulator> sim;
-  std::unique_ptr<ServiceInterface> robot;
 };
 
 // ---- Conveyor tracking -------------------------------------------------------------------------------------

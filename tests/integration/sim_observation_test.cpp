@@ -12,8 +12,8 @@
 #include "geometry/robotutilservice.h"
 #include "kinematics/ikfunc.h"
 #include "kinematics/robot_models.h"
-#include "log_capture.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "sim_session.h"
 #include "simulator.h"
 #include "util/timing.h"
 #include "web_state.h"
@@ -23,28 +23,16 @@ using namespace ruko_robot_namespace;
 
 namespace {
 
-class SimObservation : public ::testing::Test {
+class SimObservation : public ruko::test::SimSession {
  protected:
+  SimObservation() : SimSession(ruko::test::simMotionTiming()) {}
+
   void SetUp() override {
-    ruko::sim::Options options;
-    options.timeScale = 0.1;
+    ruko::sim::Options options = ruko::test::simOptions(0.1);
     options.user = "user";
     options.password = "hunter2-secret";
-    sim = std::make_unique<ruko::sim::Simulator>(options);
-    std::string error;
-    ASSERT_TRUE(sim->start(&error)) << error;
-    ASSERT_EQ(robot->robotServiceLogin("127.0.0.1", sim->port(), "user", "hunter2-secret"), 0);
+    startAndLogin(options);
   }
-
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 2s;
-    t.motionControlWait = 2s;
-    return t;
-  }()};
-  std::unique_ptr<ruko::sim::Simulator> sim;
-  std::unique_ptr<ServiceInterface> robot = std::make_unique<ServiceInterface>();
 };
 
 TEST_F(SimObservation, ATrackMoveLeavesItsStartWaypointsAndEnd) {

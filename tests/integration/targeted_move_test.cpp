@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "geometry/robotutilservice.h"
-#include "log_capture.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "sim_session.h"
 #include "simulator.h"
 #include "util/timing.h"
 
@@ -69,17 +69,12 @@ CoordCalibrateByJointAngleAndTool frameOfKind(coordinate_refer kind) {
   return frame;
 }
 
-class TargetedMoves : public ::testing::Test {
+class TargetedMoves : public ruko::test::SimSession {
  protected:
   void SetUp() override {
-    ruko::sim::Options options;
-    options.timeScale = 0.05;
+    ruko::sim::Options options = ruko::test::simOptions();
     options.joints = kStart;
-    sim = std::make_unique<ruko::sim::Simulator>(options);
-    std::string error;
-    ASSERT_TRUE(sim->start(&error)) << error;
-    robot = std::make_unique<ServiceInterface>();
-    ASSERT_EQ(robot->robotServiceLogin("127.0.0.1", sim->port(), "user", "pass"), ErrnoSucc);
+    ASSERT_NO_FATAL_FAILURE(startAndLogin(options));
     start = armPose();
   }
 
@@ -93,11 +88,6 @@ class TargetedMoves : public ::testing::Test {
 
   void resetArm() {
     sim->updateState([](ruko::sim::ArmState& s) { s.joints = kStart; });
-  }
-
-  int sent(int type) const {
-    const std::vector<int> all = sim->requests();
-    return static_cast<int>(std::count(all.begin(), all.end(), type));
   }
 
   // A user frame whose x axis is the base y axis and whose y axis is the base -x axis, at `origin`, taught
@@ -114,14 +104,6 @@ class TargetedMoves : public ::testing::Test {
     return frame;
   }
 
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 2s;
-    return t;
-  }()};
-  std::unique_ptr<ruko::sim::Simulator> sim;
-  std::unique_ptr<ServiceInterface> robot;
   wayPoint_S start{};
 };
 

@@ -21,6 +21,7 @@
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "sim_session.h"
 #include "simulator.h"
 #include "transport/robotcontrolservices.h"
 #include "util/timing.h"
@@ -168,32 +169,9 @@ TEST_F(TeachOnFake, OfflineBlocksUpToTheCapAreSentWithAZeroProfile) {
 
 // ---- On the simulator -----------------------------------------------------------------------------------------
 
-class TeachOnSimulator : public ::testing::Test {
+class TeachOnSimulator : public ruko::test::SimSession {
  protected:
-  void SetUp() override {
-    ruko::sim::Options options;
-    options.timeScale = 0.1;  // a move 50 ms, a joint jog 2 rad/s
-    sim = std::make_unique<ruko::sim::Simulator>(options);
-    std::string error;
-    ASSERT_TRUE(sim->start(&error)) << error;
-    ASSERT_EQ(robot->robotServiceLogin("127.0.0.1", sim->port(), "user", "pass"), 0);
-  }
-
-  std::array<double, 6> joints() const { return sim->state().joints; }
-  size_t requestsOfType(int type) const {
-    size_t n = 0;
-    for (int t : sim->requests()) n += t == type ? 1 : 0;
-    return n;
-  }
-
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 2s;
-    return t;
-  }()};
-  std::unique_ptr<ruko::sim::Simulator> sim;
-  std::unique_ptr<ServiceInterface> robot = std::make_unique<ServiceInterface>();
+  void SetUp() override { startAndLogin(ruko::test::simOptions(0.1)); }  // a move 50 ms, a joint jog 2 rad/s
 };
 
 TEST_F(TeachOnSimulator, JointTeachJogsItsJointUntilTheStop) {
@@ -226,7 +204,7 @@ TEST_F(TeachOnSimulator, OfflineFileIsSentInBatchesAndPlayedToItsLastPoint) {
   const std::string file = jointFile("offline_4500.txt", 4500);
   ASSERT_EQ(robot->robotServiceOfflineTrackWaypointClear(), 0);
   ASSERT_EQ(robot->robotServiceOfflineTrackWaypointAppend(file.c_str()), 0);
-  EXPECT_EQ(requestsOfType(kOfflineAppend), 3u);  // 2000, 2000 and 500
+  EXPECT_EQ(sent(kOfflineAppend), 3);  // 2000, 2000 and 500
 
   ASSERT_EQ(robot->robotServiceOfflineTrackMoveStartup(true), 0);
   EXPECT_NEAR(joints()[0], 0.1 + 0.0001 * 4499, 1e-9);
@@ -257,7 +235,7 @@ TEST_F(TeachOnSimulator, OfflineFilesThatCannotBeSentSendNothing) {
     EXPECT_EQ(robot->robotServiceOfflineTrackWaypointAppend(c.path), c.expected);
     EXPECT_EQ(log.count(c.line, LL_ERROR), 1);
   }
-  EXPECT_EQ(requestsOfType(kOfflineAppend), 0u);
+  EXPECT_EQ(sent(kOfflineAppend), 0);
   std::remove(empty.c_str());
   std::remove(shortLine.c_str());
   std::remove(blankLine.c_str());
@@ -294,7 +272,7 @@ TEST_F(TeachOnSimulator, CanbusPositionsMoveTheArmOnlyInThatMode) {
   double bad[6] = {0.4, std::nan(""), 0, 0, 0, 0};
   EXPECT_EQ(robot->robotServiceSetRobotPosData2Canbus(bad), ErrCode_ParamError);
   EXPECT_EQ(robot->robotServiceSetRobotPosData2Canbus(nullptr), ErrCode_ParamError);
-  EXPECT_EQ(requestsOfType(kCanbusPosition), 3u);
+  EXPECT_EQ(sent(kCanbusPosition), 3);
 
   ASSERT_EQ(robot->robotServiceLeaveTcp2CanbusMode(), 0);
   EXPECT_NE(robot->robotServiceSetRobotPosData2Canbus(angles), 0);

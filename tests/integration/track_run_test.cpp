@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "fake_controller.h"
-#include "log_capture.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "sim_session.h"
 #include "simulator.h"
 #include "util/timing.h"
 
@@ -88,15 +88,12 @@ class PoseFile {
   std::vector<Pos> m_points;
 };
 
-class TrackRun : public ::testing::Test {
+class TrackRun : public ruko::test::SimSession {
  protected:
+  TrackRun() : SimSession(ruko::test::simMotionTiming()) {}
+
   void SetUp() override {
-    ruko::sim::Options options;
-    options.timeScale = 0.05;
-    sim = std::make_unique<ruko::sim::Simulator>(options);
-    std::string error;
-    ASSERT_TRUE(sim->start(&error)) << error;
-    ASSERT_EQ(robot->robotServiceLogin("127.0.0.1", sim->port(), "user", "pass"), 0);
+    ASSERT_NO_FATAL_FAILURE(startAndLogin());
     robot->robotServiceRegisterMovepStepNumNotifyCallback(&Progress::onStep, &progress);
     ServiceInterface::initToolInEndDescDataType(tool);
   }
@@ -108,10 +105,7 @@ class TrackRun : public ::testing::Test {
     files.push_back(file.write("track_run_" + std::to_string(getpid()) + "_" + std::to_string(files.size()) + ".txt"));
     return files.back();
   }
-  size_t moves() const {
-    const std::vector<int> requests = sim->requests();
-    return static_cast<size_t>(std::count(requests.begin(), requests.end(), kMove));
-  }
+  size_t moves() const { return static_cast<size_t>(sent(kMove)); }
   // The track as the runner prepares it.
   std::vector<ServiceInterface::FlangeAndToolInfo> prepared(const std::string& path, std::vector<int>* split) {
     std::vector<ServiceInterface::FlangeAndToolInfo> track;
@@ -125,15 +119,6 @@ class TrackRun : public ::testing::Test {
     return robot->moveTarvekTrack(path.c_str(), refer, tool);
   }
 
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 2s;
-    t.motionControlWait = 2s;
-    return t;
-  }()};
-  std::unique_ptr<ruko::sim::Simulator> sim;
-  std::unique_ptr<ServiceInterface> robot = std::make_unique<ServiceInterface>();
   Progress progress;
   ToolInEndDesc tool{};
   std::vector<std::string> files;

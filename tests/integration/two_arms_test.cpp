@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "log_capture.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "sim_session.h"
 #include "simulator.h"
 #include "util/timing.h"
 
@@ -23,14 +23,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 const char* const kWarning = "differs from the process-wide kinematics";
 
-std::unique_ptr<ruko::sim::Simulator> startSim(int model) {
-  ruko::sim::Options options;
+std::unique_ptr<ruko::sim::Simulator> startModel(int model) {
+  ruko::sim::Options options = ruko::test::simOptions();
   options.model = model;
-  options.timeScale = 0.05;
-  auto sim = std::make_unique<ruko::sim::Simulator>(options);
-  std::string error;
-  EXPECT_TRUE(sim->start(&error)) << error;
-  return sim;
+  return ruko::test::startSimulator(options);
 }
 
 // Largest component difference of two poses, the quaternion taken up to its sign.
@@ -46,12 +42,8 @@ double poseDeviation(const wayPoint_S& a, const wayPoint_S& b) {
   return worst;
 }
 
-class TwoArms : public ::testing::Test {
+class TwoArms : public ruko::test::SimSession {
  protected:
-  int login(ServiceInterface& robot, const ruko::sim::Simulator& sim) {
-    return robot.robotServiceLogin("127.0.0.1", sim.port(), "user", "pass");
-  }
-
   // The pose the arm's own controller reports for `joints`.
   static wayPoint_S controllerPose(ServiceInterface& robot, const double* joints) {
     wayPoint_S request{};
@@ -62,14 +54,8 @@ class TwoArms : public ::testing::Test {
     return reported;
   }
 
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 2s;
-    return t;
-  }()};
-  std::unique_ptr<ruko::sim::Simulator> simSmall = startSim(3);  // ruko_m04
-  std::unique_ptr<ruko::sim::Simulator> simLarge = startSim(8);  // ruko_m12
+  std::unique_ptr<ruko::sim::Simulator> simSmall = startModel(3);  // ruko_m04
+  std::unique_ptr<ruko::sim::Simulator> simLarge = startModel(8);  // ruko_m12
 };
 
 TEST_F(TwoArms, EachConnectionComputesItsOwnArmWhileTheProcessWideKinematicsKeepTheFirst) {
