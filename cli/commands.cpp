@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include <atomic>
@@ -7,9 +9,12 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "output.h"
@@ -188,6 +193,140 @@ int moveLine(const Connection& c, const std::vector<double>& pose, bool block) {
             .numbers("pose", pose)
             .numbers("joints", std::vector<double>(target.jointpos, target.jointpos + 6))
             .flag("arrived", block),
+        c.json);
+  return 0;
+}
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// The tool pose of a prepared track point: [x y z (m) rx ry rz (rad)].
+std::vector<double> toolPose(const ServiceInterface::FlangeAndToolInfo& point) {
+  rrn::Rpy rpy{};
+  ServiceInterface::quaternionToRPY(point.endOrientation, rpy);
+  const rrn::Pos& p = point.endPosition;
+  return {p.x, p.y, p.z, rpy.rx, rpy.ry, rpy.rz};
+}
+
+// MoveP progress of a running track, printed on the library's receive thread (the main thread prints
+// nothing until the run has returned and the callback is detached).
+struct TrackProgress {
+  bool json = false;
+  std::vector<ServiceInterface::FlangeAndToolInfo> track;
+};
+
+void onTrackProgress(int index, void* arg) {
+  const auto* progress = static_cast<const TrackProgress*>(arg);
+  const bool known = index >= 0 && static_cast<std::size_t>(index) < progress->track.size();
+  const std::vector<double> pose = known ? toolPose(progress->track[static_cast<std::size_t>(index)])
+                                         : std::vector<double>{};
+  if (progress->json) {
+    print(Record().text("kind", "progress").number("point", index).numbers("pose", pose), true);
+    return;
+  }
+  std::fprintf(out(), "point %d  %s\n", index, humanNumbers(pose).c_str());
+  std::fflush(out());
+}
+
+// A file of this process removed when it goes out of scope.
+struct TempFile {
+  std::string path;
+  ~TempFile() {
+    if (!path.empty()) std::remove(path.c_str());
+  }
+};
+
+// Rewrites a file of "x,y,z,w,qx,qy,qz" lines (m, unit quaternion w first) as "x y z rx ry rz" lines (mm,
+// roll-pitch-yaw degrees), the form the track runner reads. A line without seven finite numbers or with a
+// zero quaternion is refused (false, `error` says which line); nothing is written for a refused file.
+bool convertQuaternionFile(const std::string& file, TempFile& converted, std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = "cannot read " + file;
+    return false;
+  }
+  std::ostringstream text;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    double v[7];
+    const char* cursor = line.c_str();
+    int count = 0;
+    for (; count < 7; ++count) {
+      char* end = nullptr;
+      v[count] = std::strtod(cursor, &end);
+      if (end == cursor || !std::isfinite(v[count])) break;
+      while (*end == ' ') ++end;
+      cursor = end;
+      if (count < 6) {
+        if (*cursor != ',') break;
+        ++cursor;
+      }
+    }
+    const double norm = count == 7 ? std::sqrt(v[3] * v[3] + v[4] * v[4] + v[5] * v[5] + v[6] * v[6]) : 0.0;
+    if (count != 7 || (*cursor != '\0' && *cursor != '\r') || !(norm > 0.0)) {
+      error = file + " line " + std::to_string(number) + ": seven finite numbers \"x,y,z,w,qx,qy,qz\" expected";
+      return false;
+    }
+    rrn::Rpy rpy{};
+    ServiceInterface::quaternionToRPY(rrn::Ori{v[3] / norm, v[4] / norm, v[5] / norm, v[6] / norm}, rpy);
+    char row[256];
+    std::snprintf(row, sizeof row, "%.9f %.9f %.9f %.12f %.12f %.12f\n", v[0] * 1000, v[1] * 1000, v[2] * 1000,
+                  rpy.rx * kDegreesPerRadian, rpy.ry * kDegreesPerRadian, rpy.rz * kDegreesPerRadian);
+    text << row;
+  }
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/ruko-track-XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) {
+    error = "cannot create a file in " + pattern.substr(0, pattern.rfind('/'));
+    return false;
+  }
+  converted.path = pattern;
+  const std::string body = text.str();
+  const bool written = write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
+  if (close(fd) != 0 || !written) {
+    error = "cannot write " + pattern;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int moveTrack(const Connection& c, const std::string& file, int format) {
+  TempFile converted;
+  std::string path = file;
+  if (format == rrn::POSITION_M_AND_QUATERNION_COMMA_SPLIT) {
+    std::string error;
+    if (!convertQuaternionFile(file, converted, error)) return fail(c, error, rrn::ErrCode_ParamError);
+    path = converted.path;
+  } else if (format != rrn::POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT) {
+    return fail(c, "track format " + std::to_string(format), rrn::ErrCode_ParamError);
+  }
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  ServiceInterface& robot = s.robot();
+  rrn::JointParam current{};
+  if (const int code = robot.robotServiceGetJointAngleInfo(current)) return fail(c, "joint angles", code);
+  rrn::ToolInEndDesc tool{};
+  ServiceInterface::initToolInEndDescDataType(tool);
+  // The track as the run prepares it, to print the pose of each point reached.
+  TrackProgress progress;
+  progress.json = c.json;
+  std::vector<int> boundaries;
+  if (const int code = robot.tarvekRoadPointHandle(path.c_str(), current.jointPos, tool, progress.track, boundaries)) {
+    return fail(c, "track " + file, code);
+  }
+  robot.robotServiceRegisterMovepStepNumNotifyCallback(onTrackProgress, &progress);
+  const int code = robot.moveTarvekTrack(path.c_str(), current.jointPos, tool);
+  // Detached before `progress` goes: once the registration returns, the callback is no longer running.
+  robot.robotServiceRegisterMovepStepNumNotifyCallback(nullptr, nullptr);
+  if (code != 0) return fail(c, "track run", code);
+  print(Record()
+            .text("done", "move track")
+            .number("points", static_cast<double>(progress.track.size()))
+            .number("segments", boundaries.empty() ? 0.0 : static_cast<double>(boundaries.size() - 1)),
         c.json);
   return 0;
 }

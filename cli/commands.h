@@ -27,6 +27,12 @@ int startup(const Connection& c, int collisionClass, double payload, bool block)
 int shutdown(const Connection& c, bool block);
 int moveJoint(const Connection& c, const std::vector<double>& joints, bool block);
 int moveLine(const Connection& c, const std::vector<double>& pose, bool block);
+/**
+ * Runs a pose file as a track (moves to its first point first). format 1: "x y z rx ry rz" lines (mm, degrees);
+ * format 10: "x,y,z,w,qx,qy,qz" lines (m, quaternion), checked and converted to format 1 before the run. Each
+ * MoveP progress point is printed as it is reached.
+ */
+int moveTrack(const Connection& c, const std::string& file, int format);
 /** stop, pause or continue. */
 int moveControl(const Connection& c, const std::string& what);
 int ioList(const Connection& c);

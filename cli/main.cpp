@@ -62,6 +62,15 @@ int main(int argc, char** argv) {
   line->add_option("POSE", target, "X Y Z (m) RX RY RZ (rad)")->expected(6)->required();
   line->add_flag("--no-wait", noWait, "return once the controller has the move");
   line->callback(run([&] { return rukocli::moveLine(c, target, !noWait); }));
+  std::string trackFile;
+  int trackFormat = 1;
+  CLI::App* track = move->add_subcommand("track", "run a file of tool poses as a track, printing each point reached");
+  track->add_option("FILE", trackFile, "one pose per line")->required();
+  track->add_option("--format", trackFormat,
+                    "1: \"x y z rx ry rz\" (mm, degrees, space-separated); 10: \"x,y,z,w,qx,qy,qz\" (m, quaternion)")
+      ->capture_default_str()
+      ->check(CLI::IsMember({1, 10}));
+  track->callback(run([&] { return rukocli::moveTrack(c, trackFile, trackFormat); }));
 
   for (const char* what : {"stop", "pause", "continue"}) {
     const std::string command = what;

@@ -229,6 +229,12 @@ void bindController(FacadeClass& cls);
 void bindIo(FacadeClass& cls);
 void bindMotion(FacadeClass& cls);
 void bindKinematics(FacadeClass& cls, py::module_& m);
+// Track files, running tracks, teach moves and the offline track.
+void bindTrackEnums(py::module_& m);
+void bindTrackRecords(py::module_& m);
+void bindTrackFiles(FacadeClass& cls);
+void bindTrackRuns(FacadeClass& cls);
+void bindTeach(FacadeClass& cls);
 /** Logs every live facade out and detaches all callbacks; run at interpreter exit. */
 void releaseAll();
 

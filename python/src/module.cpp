@@ -14,6 +14,8 @@ PYBIND11_MODULE(_ruko, m) {
   bindEnums(m);
   bindGeometryRecords(m);
   bindStatusRecords(m);
+  bindTrackEnums(m);
+  bindTrackRecords(m);
 
   FacadeClass facade(m, "ServiceInterface",
                      "One robot connection. Methods return the library's codes (0 success); outputs come back as "
@@ -23,6 +25,9 @@ PYBIND11_MODULE(_ruko, m) {
   bindIo(facade);
   bindMotion(facade);
   bindKinematics(facade, m);
+  bindTrackFiles(facade);
+  bindTrackRuns(facade);
+  bindTeach(facade);
 
   // Before the interpreter goes away: no library thread may call into Python after this.
   py::module_::import("atexit").attr("register")(py::cpp_function([] { releaseAll(); }));

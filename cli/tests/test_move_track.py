@@ -1,0 +1,78 @@
+"""`ruko move track FILE` against ruko-sim: both line formats, progress lines, refused files."""
+
+import json
+import math
+import os
+import subprocess
+
+import pytest
+
+HOME = ["0.1", "-0.3", "1.6", "0.3", "1.5", "0.2"]
+POINTS = 12
+
+
+def ruko(sim, *args, check=True):
+    env = dict(os.environ, RUKO_HOST=sim.host, RUKO_PORT=str(sim.port))
+    done = subprocess.run([os.environ["RUKO_CLI"], *args], env=env, capture_output=True, text=True, timeout=60)
+    if check:
+        assert done.returncode == 0, done.stderr
+    return done
+
+
+def as_json(done):
+    return [json.loads(line) for line in done.stdout.splitlines()]
+
+
+@pytest.fixture(scope="module")
+def arc(sim):
+    """The arm at HOME and tool positions along an arc through its flange, about 4 mm apart."""
+    ruko(sim, "startup")
+    ruko(sim, "move", "joint", *HOME)
+    [home] = as_json(ruko(sim, "--json", "status"))  # the pose on the controller's arm model
+    x, y, z = home["pose"][:3]
+    points = []
+    for i in range(POINTS):
+        a = math.radians(8 * i)
+        points.append((x + 0.03 * (math.cos(a) - 1), y + 0.03 * math.sin(a), z + 0.0005 * i))
+    return points, home["pose"][3:], home["quaternion"]
+
+
+def progress_of(records):
+    return [r["point"] for r in records if r.get("kind") == "progress"]
+
+
+def test_track_of_each_format_runs_with_progress(sim, arc, tmp_path):
+    points, rpy, quaternion = arc
+    mm_rpy = tmp_path / "mm_rpy.txt"
+    mm_rpy.write_text("".join("%.9f %.9f %.9f %.12f %.12f %.12f\n" % (*(c * 1000 for c in p),
+                                                                       *map(math.degrees, rpy)) for p in points))
+    ruko(sim, "move", "joint", *HOME)
+    records = as_json(ruko(sim, "--json", "move", "track", str(mm_rpy)))
+    reached = progress_of(records)
+    assert reached and reached == sorted(reached) and reached[-1] == POINTS - 1
+    assert records[-1] == {"done": "move track", "points": POINTS, "segments": 1}
+    last = next(r for r in records if r.get("point") == POINTS - 1)
+    assert last["pose"][:3] == pytest.approx(points[-1], abs=1e-6)
+
+    m_quat = tmp_path / "m_quat.txt"
+    m_quat.write_text("".join("%.9f,%.9f,%.9f,%s\n" % (*p, ",".join("%.12f" % q for q in quaternion)) for p in points))
+    ruko(sim, "move", "joint", *HOME)
+    human = ruko(sim, "move", "track", str(m_quat), "--format", "10").stdout.splitlines()
+    lines = [line.split() for line in human if line.startswith("point ")]
+    assert lines and int(lines[-1][1]) == POINTS - 1 and len(lines[-1]) == 8
+    assert [float(v) for v in lines[-1][2:5]] == pytest.approx(points[-1], abs=1e-6)
+
+
+@pytest.mark.parametrize("content, args, status, message", [
+    ("0.4,0.1,0.3,1,0,0,0\n0.4,0.1,0.3,1,0,0\n", ["--format", "10"], 2, "line 2"),
+    ("0.4,0.1,0.3,0,0,0,0\n", ["--format", "10"], 2, "line 1"),
+    ("1 2 3 4 5 6\n", ["--format", "3"], 2, "--format"),
+    (None, [], 2, "10002"),
+])
+def test_refused_track_files_move_nothing(sim, tmp_path, content, args, status, message):
+    path = tmp_path / "track.txt"
+    if content is not None:
+        path.write_text(content)
+    done = ruko(sim, "move", "track", str(path), *args, check=False)
+    assert done.returncode == status and message in done.stderr
+    assert "point" not in done.stdout
