@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -229,6 +230,17 @@ void bindController(FacadeClass& cls);
 void bindIo(FacadeClass& cls);
 void bindMotion(FacadeClass& cls);
 void bindKinematics(FacadeClass& cls, py::module_& m);
+// Targeted moves and calibration, motion tuning and force control, conveyor and seam tracking, the
+// kinematics of one arm (ruko.ArmKinematics).
+void bindConveyorRecords(py::module_& m);
+void bindTargetMoves(FacadeClass& cls);
+void bindForceControl(FacadeClass& cls);
+void bindConveyor(FacadeClass& cls);
+void bindArmKinematics(FacadeClass& cls, py::module_& m);
+/** A flange pose as [x, y, z, rx, ry, rz] (metres, roll-pitch-yaw radians). */
+std::vector<double> poseOf(const rrn::wayPoint_S& wp);
+/** Position and quaternion of [x, y, z, rx, ry, rz]; ValueError unless six numbers. */
+std::pair<rrn::Pos, rrn::Ori> poseTarget(const Doubles& pose);
 /** Logs every live facade out and detaches all callbacks; run at interpreter exit. */
 void releaseAll();
 

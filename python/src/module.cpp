@@ -14,6 +14,7 @@ PYBIND11_MODULE(_ruko, m) {
   bindEnums(m);
   bindGeometryRecords(m);
   bindStatusRecords(m);
+  bindConveyorRecords(m);
 
   FacadeClass facade(m, "ServiceInterface",
                      "One robot connection. Methods return the library's codes (0 success); outputs come back as "
@@ -23,6 +24,10 @@ PYBIND11_MODULE(_ruko, m) {
   bindIo(facade);
   bindMotion(facade);
   bindKinematics(facade, m);
+  bindTargetMoves(facade);
+  bindForceControl(facade);
+  bindConveyor(facade);
+  bindArmKinematics(facade, m);
 
   // Before the interpreter goes away: no library thread may call into Python after this.
   py::module_::import("atexit").attr("register")(py::cpp_function([] { releaseAll(); }));
