@@ -194,15 +194,15 @@ class Robot:
 
     # ---- kinematics (local, on this connection's own arm model) --------------------------------------
     # The connection's kinematics, not the process-wide ones: with arms of several models each robot
-    # computes with its own. Taken at each call (a cheap copy), so a new login's model is followed.
+    # computes with its own. Read at each call, so a new login's model is followed.
     def fk(self, joints):
-        code, pose = self.service.kinematics()._fkPose(joints)
+        code, pose = self.service._fkPose(joints)
         if code:
             raise RobotError(code, "forward kinematics")
         return pose
 
     def ik(self, pose, ref=None):
-        code, joints = self.service.kinematics()._ikJoints(pose, ref if ref is not None else self.joints)
+        code, joints = self.service._ikJoints(pose, ref if ref is not None else self.joints)
         if code:
             raise RobotError(code, "inverse kinematics")
         return joints

@@ -16,6 +16,22 @@ std::vector<rrn::wayPoint_S> solutionsOf(const ruko::IkSolutions& all) {
   return std::vector<rrn::wayPoint_S>(all.solutions, all.solutions + std::max(0, std::min(all.count, 8)));
 }
 
+// (code, [x, y, z, rx, ry, rz]); an empty list on failure.
+std::tuple<int, std::vector<double>> fkPose(const AK& kinematics, const Doubles& joints) {
+  rrn::wayPoint_S wp{};
+  const int code = kinematics.forwardKinematics(joints.data(), static_cast<int>(joints.size()), wp);
+  return {code, code == 0 ? poseOf(wp) : std::vector<double>()};
+}
+
+// (code, six joint angles) of a pose [x, y, z, rx, ry, rz] nearest to `reference`; an empty list on failure.
+std::tuple<int, std::vector<double>> ikJoints(const AK& kinematics, const Doubles& pose, const Doubles& reference) {
+  const auto [position, ori] = poseTarget(pose);
+  const std::vector<double> q = joints6(reference);
+  rrn::wayPoint_S wp{};
+  const int code = kinematics.inverseKinematics(q.data(), position, ori, wp);
+  return {code, code == 0 ? std::vector<double>(wp.jointpos, wp.jointpos + 6) : std::vector<double>()};
+}
+
 }  // namespace
 
 void bindArmKinematics(FacadeClass& cls, py::module_& m) {
@@ -133,27 +149,19 @@ void bindArmKinematics(FacadeClass& cls, py::module_& m) {
       },
       kLocal, py::arg("userCoordPoint"), py::arg("userCoordSystem"), "-> (code, Pos)");
 
-  // Plain-list forms for the Pythonic layer (Robot.fk, Robot.ik), as the module's _fkPose and _ikJoints.
-  ak.def(
-      "_fkPose",
-      [](const AK& self, const Doubles& joints) {
-        rrn::wayPoint_S wp{};
-        const int code = self.forwardKinematics(joints.data(), static_cast<int>(joints.size()), wp);
-        return std::make_tuple(code, code == 0 ? poseOf(wp) : std::vector<double>());
-      },
-      kLocal, py::arg("joints"));
-  ak.def(
+  // Plain-list forms for the Pythonic layer, as the module's _fkPose and _ikJoints: on an object, and on a
+  // facade's own arm (Robot.fk, Robot.ik) without making an ArmKinematics object per call.
+  ak.def("_fkPose", &fkPose, kLocal, py::arg("joints"));
+  ak.def("_ikJoints", &ikJoints, kLocal, py::arg("pose"), py::arg("ref"));
+  cls.def(
+      "_fkPose", [](PyFacade& self, const Doubles& joints) { return fkPose(self.si().kinematics(), joints); }, kLocal,
+      py::arg("joints"));
+  cls.def(
       "_ikJoints",
-      [](const AK& self, const Doubles& pose, const Doubles& reference) {
-        const auto [position, ori] = poseTarget(pose);
-        const std::vector<double> q = joints6(reference);
-        rrn::wayPoint_S wp{};
-        const int code = self.inverseKinematics(q.data(), position, ori, wp);
-        return std::make_tuple(code, code == 0 ? std::vector<double>(wp.jointpos, wp.jointpos + 6)
-                                               : std::vector<double>());
+      [](PyFacade& self, const Doubles& pose, const Doubles& reference) {
+        return ikJoints(self.si().kinematics(), pose, reference);
       },
       kLocal, py::arg("pose"), py::arg("ref"));
-
   cls.def(
       "kinematics", [](PyFacade& self) { return self.si().kinematics(); }, kLocal,
       "The kinematics of this connection's arm (the model of its last login), a copy; without a login an "
