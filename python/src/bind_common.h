@@ -24,8 +24,8 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ruko_sdk/serviceinterface.h"
