@@ -48,7 +48,10 @@ def test_each_robot_computes_with_its_own_arm(sim):
                 assert robot.fk(ASIDE) == pytest.approx(own, abs=1e-12)
                 assert robot.ik(own, ref=HOME) == pytest.approx(ASIDE, abs=1e-6)  # via roll-pitch-yaw
             assert first.fk(ASIDE) != pytest.approx(second.fk(ASIDE), abs=1e-3)
-            # The process-wide kinematics keep one model: the first login's.
+            # The process-wide kinematics keep one model, the first login's: an object of that model agrees.
+            process_wide = pose_of(ruko.robotServiceRobotFk(ASIDE)[1])
+            assert process_wide == pytest.approx(pose_of(ruko.ArmKinematics(models[0]).forwardKinematics(ASIDE)[1]),
+                                                 abs=1e-12)
             assert ruko.fk(ASIDE) == pytest.approx(first.fk(ASIDE), abs=1e-12)
     finally:
         other.stop()
