@@ -68,7 +68,12 @@ def main():
             ("FK, `ruko.fk(list)` (pose as x y z rx ry rz)", cpp["BM_CppFk"],
              per_call_ns(lambda: ruko.fk(q_list), 100000)),
         ]
+        own = ruko.ArmKinematics("ruko_m04")  # the simulator's default model
+        rows.append(("FK, `ArmKinematics.forwardKinematics(list)`", cpp["BM_CppFk"],
+                     per_call_ns(lambda: own.forwardKinematics(q_list), 200000)))
         with ruko.connect(sim.host, sim.port) as robot:
+            rows.append(("FK, `robot.fk(list)` (the connection's own arm model)", cpp["BM_CppFk"],
+                         per_call_ns(lambda: robot.fk(q_list), 100000)))
             query = robot.service.robotServiceGetJointAngleInfo
             rows.append(("status query, `robotServiceGetJointAngleInfo()`", cpp["BM_CppStatusQuery"],
                          per_call_ns(query, 2000)))

@@ -552,4 +552,53 @@ int ik(const Connection& c, const std::vector<double>& pose, const std::vector<d
   return 0;
 }
 
+namespace {
+
+// One flange pose "x y z w qx qy qz" (metres, quaternion w first): exactly seven numbers.
+bool readFlangePose(const std::string& line, rrn::wayPoint_S& wp) {
+  std::istringstream fields(line);
+  std::vector<double> numbers;
+  std::string field;
+  while (fields >> field) {
+    char* end = nullptr;
+    const double number = std::strtod(field.c_str(), &end);
+    if (end == field.c_str() || *end != '\0') return false;
+    numbers.push_back(number);
+  }
+  if (numbers.size() != 7) return false;
+  wp = rrn::wayPoint_S{};
+  wp.cartPos.position = rrn::Pos{numbers[0], numbers[1], numbers[2]};
+  wp.orientation = rrn::Ori{numbers[3], numbers[4], numbers[5], numbers[6]};
+  return true;
+}
+
+}  // namespace
+
+int calibrateTool(const Connection& c, const std::string& file) {
+  std::ifstream in(file);
+  if (!in) return fail(c, "cannot read " + file, rrn::ErrCode_ParamError);
+  std::vector<rrn::wayPoint_S> poses;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank lines separate nothing
+    rrn::wayPoint_S wp{};
+    if (!readFlangePose(line, wp)) {
+      return fail(c, file + ":" + std::to_string(number) + ": expected \"x y z w qx qy qz\"", rrn::ErrCode_ParamError);
+    }
+    poses.push_back(wp);
+  }
+  if (in.bad()) return fail(c, "cannot read " + file, rrn::ErrCode_ParamError);
+  rrn::ToolInEndDesc tool{};
+  const int code = ServiceInterface::robotServiceToolCalibration(poses, {}, rrn::ToolKinematicsOriCalibrateMathod_Invalid,
+                                                                 tool);
+  if (code != 0) return fail(c, "tool calibration from " + std::to_string(poses.size()) + " poses", code);
+  const rrn::Pos& p = tool.toolInEndPosition;
+  print(Record()
+            .number("poses", static_cast<double>(poses.size()))
+            .numbers("offset", {p.x, p.y, p.z})
+            .numbers("orientation", quaternionOf(tool.toolInEndOrientation)),
+        c.json);
+  return 0;
+}
+
 }  // namespace rukocli

@@ -42,6 +42,12 @@ int ioSet(const Connection& c, const std::string& name, double value);
 int events(const Connection& c, int count, double seconds, bool pushes);
 int fk(const Connection& c, const std::vector<double>& joints);
 int ik(const Connection& c, const std::vector<double>& pose, const std::vector<double>& reference);
+/**
+ * The tool (offset and orientation in the flange frame) from a file of flange poses that touched one point:
+ * one "x y z w qx qy qz" line each (metres, quaternion w first; blank lines skipped), at least four. Computed
+ * here; no controller. An unreadable file or a malformed line is ErrCode_ParamError.
+ */
+int calibrateTool(const Connection& c, const std::string& file);
 
 }  // namespace rukocli
 

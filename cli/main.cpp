@@ -109,6 +109,13 @@ int main(int argc, char** argv) {
   ik->add_option("--ref", reference, "reference joint angles: the nearest solution is chosen")->expected(6);
   ik->callback(run([&] { return rukocli::ik(c, target, reference); }));
 
+  std::string poseFile;
+  CLI::App* calibrate = app.add_subcommand(
+      "calibrate-tool", "tool offset and orientation from flange poses that touched one point (computed here)");
+  calibrate->add_option("FILE", poseFile, "one flange pose per line: x y z (m) w qx qy qz, at least 4 lines")
+      ->required();
+  calibrate->callback(run([&] { return rukocli::calibrateTool(c, poseFile); }));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

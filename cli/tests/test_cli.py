@@ -1,6 +1,7 @@
 """The `ruko` program against ruko-sim: every subcommand once, --json parsed back, exit statuses."""
 
 import json
+import math
 import os
 import signal
 import subprocess
@@ -99,3 +100,40 @@ def test_help_everywhere(sim):
                  ["events", "--help"]):
         done = ruko(sim, *args)
         assert "Usage" in done.stdout or "usage" in done.stdout.lower()
+
+
+def rotation(rx, ry, rz):
+    """R = Rz * Ry * Rx of roll, pitch and yaw."""
+    cx, sx, cy, sy, cz, sz = (f(a) for a in (rx, ry, rz) for f in (math.cos, math.sin))
+    return [[cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx],
+            [sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx],
+            [-sy, cy * sx, cy * cx]]
+
+
+def test_calibrate_tool_finds_the_tool_of_four_configurations_touching_one_point(sim, tmp_path):
+    tool = [0.01, -0.02, 0.15]
+    point = [0.45, -0.12, 0.12]
+    lines = []
+    for rpy in ([3.1416, 0.0, 1.5708], [2.85, 0.25, 1.3], [3.0, -0.3, 1.9], [2.8, 0.3, 1.7]):
+        r = rotation(*rpy)
+        flange = [point[i] - sum(r[i][k] * tool[k] for k in range(3)) for i in range(3)]
+        [joints] = as_json(ruko(sim, "--json", "ik", *map(str, flange + rpy), "--ref", *HOME))
+        # The file holds what forward kinematics of that configuration gives.
+        [forward] = as_json(ruko(sim, "--json", "fk", *map(str, joints["joints"])))
+        lines.append(" ".join(repr(v) for v in forward["pose"][:3] + forward["quaternion"]))
+    poses = tmp_path / "poses.txt"
+    poses.write_text("\n".join(lines) + "\n")
+
+    [found] = as_json(ruko(sim, "--json", "calibrate-tool", str(poses)))
+    # The configurations touch the point to the inverse kinematics' precision (about 1e-7 rad), which the
+    # fit of four nearby orientations turns into some micrometres.
+    assert found["offset"] == pytest.approx(tool, abs=2e-5)
+    assert found["orientation"] == [1, 0, 0, 0]
+    assert "offset" in ruko(sim, "calibrate-tool", str(poses)).stdout
+
+    poses.write_text("\n".join(lines[:3]) + "\n")  # too few poses: the calibration's own code
+    assert ruko(sim, "calibrate-tool", str(poses), check=False).returncode == 4
+    poses.write_text("\n".join(lines[:3] + ["0.1 0.2 0.3 1 0 0"]) + "\n")  # six numbers on a line
+    refused = ruko(sim, "calibrate-tool", str(poses), check=False)
+    assert refused.returncode == 2 and "poses.txt:4" in refused.stderr
+    assert ruko(sim, "calibrate-tool", str(tmp_path / "missing.txt"), check=False).returncode == 2

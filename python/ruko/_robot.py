@@ -192,13 +192,20 @@ class Robot:
         check(code, "robot state")
         return state
 
-    # ---- kinematics (local, on the model of the last login) ------------------------------------------
-    @staticmethod
-    def fk(joints):
-        return fk(joints)
+    # ---- kinematics (local, on this connection's own arm model) --------------------------------------
+    # The connection's kinematics, not the process-wide ones: with arms of several models each robot
+    # computes with its own. Read at each call, so a new login's model is followed.
+    def fk(self, joints):
+        code, pose = self.service._fkPose(joints)
+        if code:
+            raise RobotError(code, "forward kinematics")
+        return pose
 
     def ik(self, pose, ref=None):
-        return ik(pose, ref if ref is not None else self.joints)
+        code, joints = self.service._ikJoints(pose, ref if ref is not None else self.joints)
+        if code:
+            raise RobotError(code, "inverse kinematics")
+        return joints
 
     # ---- callbacks (None detaches) -------------------------------------------------------------------
     def on_event(self, callback):

@@ -25,6 +25,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ruko_sdk/serviceinterface.h"
@@ -235,6 +236,17 @@ void bindTrackRecords(py::module_& m);
 void bindTrackFiles(FacadeClass& cls);
 void bindTrackRuns(FacadeClass& cls);
 void bindTeach(FacadeClass& cls);
+// Targeted moves and calibration, motion tuning and force control, conveyor and seam tracking, the
+// kinematics of one arm (ruko.ArmKinematics).
+void bindConveyorRecords(py::module_& m);
+void bindTargetMoves(FacadeClass& cls);
+void bindForceControl(FacadeClass& cls);
+void bindConveyor(FacadeClass& cls);
+void bindArmKinematics(FacadeClass& cls, py::module_& m);
+/** A flange pose as [x, y, z, rx, ry, rz] (metres, roll-pitch-yaw radians). */
+std::vector<double> poseOf(const rrn::wayPoint_S& wp);
+/** Position and quaternion of [x, y, z, rx, ry, rz]; ValueError unless six numbers. */
+std::pair<rrn::Pos, rrn::Ori> poseTarget(const Doubles& pose);
 /** Logs every live facade out and detaches all callbacks; run at interpreter exit. */
 void releaseAll();
 

@@ -20,13 +20,6 @@ auto initialised(void (*init)(T&)) {
   };
 }
 
-std::vector<double> poseOf(const rrn::wayPoint_S& wp) {
-  rrn::Rpy rpy{};
-  SI::quaternionToRPY(wp.orientation, rpy);
-  const rrn::Pos& p = wp.cartPos.position;
-  return {p.x, p.y, p.z, rpy.rx, rpy.ry, rpy.rz};
-}
-
 auto orientationStep(int (*step)(rrn::Ori&, const rrn::Ori&, rrn::Ori&)) {
   return [step](rrn::Ori tcpOriInEnd, const rrn::Ori& given) {
     rrn::Ori result{};
@@ -36,6 +29,21 @@ auto orientationStep(int (*step)(rrn::Ori&, const rrn::Ori&, rrn::Ori&)) {
 }
 
 }  // namespace
+
+std::vector<double> poseOf(const rrn::wayPoint_S& wp) {
+  rrn::Rpy rpy{};
+  SI::quaternionToRPY(wp.orientation, rpy);
+  const rrn::Pos& p = wp.cartPos.position;
+  return {p.x, p.y, p.z, rpy.rx, rpy.ry, rpy.rz};
+}
+
+std::pair<rrn::Pos, rrn::Ori> poseTarget(const Doubles& pose) {
+  need(pose, 6, "pose");
+  const rrn::Pos position{pose[0], pose[1], pose[2]};
+  rrn::Ori ori{};
+  SI::RPYToQuaternion(rrn::Rpy{pose[3], pose[4], pose[5]}, ori);
+  return {position, ori};
+}
 
 void bindKinematics(FacadeClass& cls, py::module_& m) {
   // Both a static method and a module function, under the same name.
@@ -168,11 +176,8 @@ void bindKinematics(FacadeClass& cls, py::module_& m) {
   m.def(
       "_ikJoints",
       [](const Doubles& pose, const Doubles& reference) {
-        need(pose, 6, "pose");
+        const auto [position, ori] = poseTarget(pose);
         const std::vector<double> q = joints6(reference);
-        const rrn::Pos position{pose[0], pose[1], pose[2]};
-        rrn::Ori ori{};
-        SI::RPYToQuaternion(rrn::Rpy{pose[3], pose[4], pose[5]}, ori);
         rrn::wayPoint_S wp{};
         const int code = SI::robotServiceRobotIk(q.data(), position, ori, wp);
         return std::make_tuple(code, code == 0 ? std::vector<double>(wp.jointpos, wp.jointpos + 6)

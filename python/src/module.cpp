@@ -16,6 +16,7 @@ PYBIND11_MODULE(_ruko, m) {
   bindStatusRecords(m);
   bindTrackEnums(m);
   bindTrackRecords(m);
+  bindConveyorRecords(m);
 
   FacadeClass facade(m, "ServiceInterface",
                      "One robot connection. Methods return the library's codes (0 success); outputs come back as "
@@ -28,6 +29,10 @@ PYBIND11_MODULE(_ruko, m) {
   bindTrackFiles(facade);
   bindTrackRuns(facade);
   bindTeach(facade);
+  bindTargetMoves(facade);
+  bindForceControl(facade);
+  bindConveyor(facade);
+  bindArmKinematics(facade, m);
 
   // Before the interpreter goes away: no library thread may call into Python after this.
   py::module_::import("atexit").attr("register")(py::cpp_function([] { releaseAll(); }));
