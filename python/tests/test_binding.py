@@ -13,17 +13,19 @@ HOME = [0.0, -0.2618, 1.7453, 0.4364, 1.5708, 0.0]
 
 
 def public_methods():
+    """Every method the public class declares: each declaration of its public part, comments left out."""
     header = open(os.environ["RUKO_PUBLIC_HEADER"]).read()
-    header = header.split(" private:")[0]
-    names = set(re.findall(r"\b((?:robot|root)\w*|get\w+|init\w+|trim|removeSurplusSpaces|StringToPositionAndRpy|"
-                           r"iir_low_filter_\w+|quaternionToRPY|RPYToQuaternion|baseTo\w+|userTo\w+|userCoord\w+|"
-                           r"endOrientation2\w+|toolOrientation2\w+)\s*\(", header))
+    body = header[header.index("class RUKO_SDK_API ServiceInterface"):].split(" private:")[0]
+    body = re.sub(r"/\*.*?\*/", "", body, flags=re.S)
+    body = re.sub(r"//[^\n]*", "", body)
+    declaration = r"(?:^|;|\{|\})\s*(?:static\s+)?(?:const\s+)?[\w:<>,]+(?:\s*[*&])*\s+[*&]?(\w+)\s*\("
+    names = set(re.findall(declaration, body, re.M)) - {"ServiceInterface"}
     return sorted(names)
 
 
 def test_every_public_facade_method_is_bound():
     names = public_methods()
-    assert len(names) > 150
+    assert len(names) > 220
     missing = [name for name in names if not hasattr(ruko.ServiceInterface, name)]
     assert missing == []
 
