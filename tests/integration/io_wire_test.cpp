@@ -9,6 +9,7 @@
 #include "codec/protoencodedecode.h"
 #include "codec_body.h"
 #include "fake_controller.h"
+#include "fake_session.h"
 #include "io/robotioservice.h"
 #include "log_capture.h"
 #include "robotcommunication.pb.h"
@@ -47,22 +48,8 @@ std::string analogBody(const std::vector<RobotAnalogIODesc>& entries, int server
   return listBody<ruko::robot::communication::ProtoCommunicationRobotAnalogIOData>(entries, serverCode);
 }
 
-class IoWire : public ::testing::Test {
+class IoWire : public ruko::test::FakeSession {
  protected:
-  void SetUp() override {
-    engine->setServerPort(fake.port());
-    ASSERT_EQ(engine->connectRobotServer(), 0);
-    ASSERT_TRUE(fake.waitForConnections(1));
-  }
-
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 1500ms;
-    return t;
-  }()};
-  FakeController fake;
-  std::unique_ptr<RobotControlServices> engine = std::make_unique<RobotControlServices>();
   RobotIoService io{engine.get()};
 };
 

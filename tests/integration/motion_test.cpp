@@ -15,6 +15,7 @@
 #include "codec/protoencodedecode.h"
 #include "controller_bodies.h"
 #include "fake_controller.h"
+#include "fake_session.h"
 #include "log_capture.h"
 #include "motion/robotmoveservice.h"
 #include "robotcommon.pb.h"
@@ -60,13 +61,13 @@ SentMove decodeMove(const FakePacket& packet) {
   return sent;
 }
 
-class MotionOnFake : public ::testing::Test {
+class MotionOnFake : public ruko::test::FakeSession {
  protected:
-  void SetUp() override {
-    engine->setServerPort(fake.port());
-    ASSERT_EQ(engine->connectRobotServer(), 0);
-    ASSERT_TRUE(fake.waitForConnections(1));
-  }
+  MotionOnFake() : FakeSession([] {
+    ruko::TimingTable t = ruko::test::fakeTiming();
+    t.motionControlWait = 300ms;
+    return t;
+  }()) {}
 
   // A blocking joint move on another thread.
   std::future<int> blockingMove(wayPoint_S w = target(0.2)) {
@@ -83,15 +84,6 @@ class MotionOnFake : public ::testing::Test {
     return moves.empty() ? SentMove{} : decodeMove(moves.back());
   }
 
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 1500ms;
-    t.motionControlWait = 300ms;
-    return t;
-  }()};
-  FakeController fake;
-  std::unique_ptr<RobotControlServices> engine = std::make_unique<RobotControlServices>();
   RobotMoveService move{engine.get()};
 };
 

@@ -11,6 +11,7 @@
 
 #include "controller_bodies.h"
 #include "fake_controller.h"
+#include "fake_session.h"
 #include "log_capture.h"
 #include "peripheral/robotconveyortrack.h"
 #include "peripheral/robototherservice.h"
@@ -28,14 +29,8 @@ namespace {
 
 const std::string kGarbage = "\xff\xff\xff";
 
-class PeripheralWire : public ::testing::Test {
+class PeripheralWire : public ruko::test::FakeSession {
  protected:
-  void SetUp() override {
-    engine->setServerPort(fake.port());
-    ASSERT_EQ(engine->connectRobotServer(), 0);
-    ASSERT_TRUE(fake.waitForConnections(1));
-  }
-
   // The body of the only request of `type` so far.
   std::string sentBody(int type) {
     const auto sent = fake.receivedOfType(type);
@@ -49,14 +44,6 @@ class PeripheralWire : public ::testing::Test {
     return values;
   }
 
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{[] {
-    ruko::TimingTable t = ruko::fastTiming();
-    t.responseWait = 1500ms;
-    return t;
-  }()};
-  FakeController fake;
-  std::unique_ptr<RobotControlServices> engine = std::make_unique<RobotControlServices>();
   RobotConveyorTrack conveyor{engine.get()};
   robotOtherService other{engine.get()};
 };

@@ -16,6 +16,7 @@
 #include "codec/protoencodedecode.h"
 #include "controller_bodies.h"
 #include "fake_controller.h"
+#include "fake_session.h"
 #include "log_capture.h"
 #include "motion/robotmoveservice.h"
 #include "robotcommon.pb.h"
@@ -61,12 +62,13 @@ std::string jointFile(const std::string& name, int lines, const std::string& ext
 
 // ---- On the wire ----------------------------------------------------------------------------------------------
 
-class TeachOnFake : public ::testing::Test {
+class TeachOnFake : public ruko::test::FakeSession {
  protected:
+  TeachOnFake() : FakeSession(ruko::fastTiming()) {}
+
   void SetUp() override {
-    engine->setServerPort(fake.port());
-    ASSERT_EQ(engine->connectRobotServer(), 0);
-    ASSERT_TRUE(fake.waitForConnections(1));
+    ruko::test::FakeSession::SetUp();
+    if (HasFatalFailure()) return;
     for (int type : {kTeachStart, kOfflineAppend, kCanbusPosition, kReducePara, kIdentification}) {
       fake.on(type).reply(commonResultBody(0)).allowUnused();
     }
@@ -74,10 +76,6 @@ class TeachOnFake : public ::testing::Test {
 
   size_t sent(int type) const { return fake.receivedOfType(type).size(); }
 
-  ruko::test::LogCapture log;
-  ruko::ScopedTimingOverride timing{ruko::fastTiming()};
-  FakeController fake;
-  std::unique_ptr<RobotControlServices> engine = std::make_unique<RobotControlServices>();
   RobotMoveService move{engine.get()};
 };
 
