@@ -189,21 +189,26 @@ TEST(EventDispatcher, CountersWrapWithoutLosingOrder) {
   for (int i = 0; i < 15000; ++i) ASSERT_EQ(receiver.events[static_cast<size_t>(i)].eventCode, i);
 }
 
-// A callback that destroys the dispatcher returns into a thread that no longer touches it.
+// A callback that destroys the dispatcher returns into a thread that no longer touches it. As in the
+// library, the producer has finished with the dispatcher before it goes (the event thread may run the
+// callback before post() has returned, so the callback waits for that).
 TEST(EventDispatcher, DestroyedFromItsOwnCallback) {
   ruko::test::LogCapture log;
   struct Owner {
     std::unique_ptr<ruko::RobotEventDispatcher> dispatcher;
+    std::atomic<bool> posted{false};
     std::atomic<bool> done{false};
   } owner;
   owner.dispatcher.reset(new ruko::RobotEventDispatcher(
       [](void* self, const RobotEventInfo&) {
         auto* o = static_cast<Owner*>(self);
+        while (!o->posted) std::this_thread::yield();
         o->dispatcher.reset();
         o->done = true;
       },
       &owner));
   ASSERT_TRUE(owner.dispatcher->post(makeEvent(RobotEvent_User)));
+  owner.posted = true;
   ASSERT_TRUE(ruko::test::waitFor([&] { return owner.done.load(); }));
   EXPECT_EQ(log.count("Event thread released from inside its own callback", LL_WARN), 1);
 }
