@@ -2,6 +2,8 @@
 #include "util/finite.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -198,41 +200,62 @@ void computeFkClosedForm(const KinematicParams& p, const double* q, double* eetr
 
 namespace {
 
-// Sine and cosine for the position check of inverse kinematics, which compares against a 1e-4 m tolerance and
-// runs once per solution: the five pairs of one check are independent, so a branch-free kernel lets them
-// overlap where five calls into the C library cannot. |x| < 1e5: reduction by pi/2 in three parts
-// (Cody-Waite, exact for the multiples that range gives), then the minimax kernels on [-pi/4, pi/4]; the
-// result is within a few units in the last place of the C library's. Wider or non-finite x: the C library.
-inline void sinCosForCheck(double x, double& s, double& c) {
-  if (!(std::fabs(x) < 1e5)) {
-    s = std::sin(x);
-    c = std::cos(x);
-    return;
-  }
+// Sines and cosines for the position check of inverse kinematics, which compares against a 1e-4 m tolerance
+// and runs once per solution. |x| < 1e5: reduction by pi/2 in three parts (Cody-Waite, exact for the
+// multiples that range gives), then the minimax kernels on [-pi/4, pi/4]; the result is within a few units in
+// the last place of the C library's. Wider or non-finite x: the C library.
+//
+// One check needs up to 40 pairs (30 for the usual eight solutions), all independent: the kernel runs over the
+// whole batch in a loop without branches or float-to-integer conversions (the quadrant is read from the rounded
+// value's low bits, the choices are bit masks), which the compiler turns into vector code; the few angles
+// outside the kernel's range are redone afterwards. An angle gets the same bits alone or in any batch.
+constexpr int kMaxSinCosBatch = 40;  // five pairs for each of at most eight solutions
+
+void sinCosForCheck(const double* x, int count, double* s, double* c) {
   constexpr double kTwoOverPi = 6.36619772367581382433e-01;
   constexpr double kPio2Hi = 1.57079632673412561417e+00;
   constexpr double kPio2Mid = 6.07710050630396597660e-11;
   constexpr double kPio2Lo = 2.02226624879595063154e-21;
   constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
-  const double k = (x * kTwoOverPi + kRound) - kRound;
-  const double r = ((x - k * kPio2Hi) - k * kPio2Mid) - k * kPio2Lo;
-  const double z = r * r;
-  const double sr = r + r * z * (-1.66666666666666324348e-01 +
-                                 z * (8.33333333332248946124e-03 +
-                                      z * (-1.98412698298579493134e-04 +
-                                           z * (2.75573137070700676789e-06 +
-                                                z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
-  const double cr = 1.0 - 0.5 * z +
-                    z * z * (4.16666666666666019037e-02 +
-                             z * (-1.38888888888741095749e-03 +
-                                  z * (2.48015872894767294178e-05 +
-                                       z * (-2.75573143513906633035e-07 +
-                                            z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
-  const int quadrant = static_cast<int>(static_cast<long long>(k) & 3);
-  const double swapS = (quadrant & 1) ? cr : sr;
-  const double swapC = (quadrant & 1) ? sr : cr;
-  s = (quadrant & 2) ? -swapS : swapS;
-  c = ((quadrant + 1) & 2) ? -swapC : swapC;
+  constexpr uint64_t kSignBit = uint64_t{1} << 63;
+  for (int i = 0; i < count; ++i) {
+    const double shifted = x[i] * kTwoOverPi + kRound;
+    const double k = shifted - kRound;
+    const double r = ((x[i] - k * kPio2Hi) - k * kPio2Mid) - k * kPio2Lo;
+    const double z = r * r;
+    const double sr = r + r * z * (-1.66666666666666324348e-01 +
+                                   z * (8.33333333332248946124e-03 +
+                                        z * (-1.98412698298579493134e-04 +
+                                             z * (2.75573137070700676789e-06 +
+                                                  z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+    const double cr = 1.0 - 0.5 * z +
+                      z * z * (4.16666666666666019037e-02 +
+                               z * (-1.38888888888741095749e-03 +
+                                    z * (2.48015872894767294178e-05 +
+                                         z * (-2.75573143513906633035e-07 +
+                                              z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+    // The quadrant k mod 4 sits in the low bits of the rounded value (two's complement, as 2^51 is a multiple
+    // of 4): odd quadrants swap sine and cosine, quadrants 2 and 3 negate the sine, 1 and 2 the cosine.
+    uint64_t quadrant;
+    std::memcpy(&quadrant, &shifted, sizeof quadrant);
+    uint64_t sb, cb;
+    std::memcpy(&sb, &sr, sizeof sb);
+    std::memcpy(&cb, &cr, sizeof cb);
+    const uint64_t swap = uint64_t{0} - (quadrant & 1);
+    uint64_t outS = (sb & ~swap) | (cb & swap);
+    uint64_t outC = (cb & ~swap) | (sb & swap);
+    outS ^= (quadrant & 2) << 62;
+    outC ^= ((quadrant + 1) & 2) << 62;
+    static_assert(((uint64_t{2} << 62) == kSignBit), "the quadrant's bit 1 becomes the sign bit");
+    std::memcpy(&s[i], &outS, sizeof outS);
+    std::memcpy(&c[i], &outC, sizeof outC);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (!(std::fabs(x[i]) < 1e5)) {
+      s[i] = std::sin(x[i]);
+      c[i] = std::cos(x[i]);
+    }
+  }
 }
 
 }  // namespace
@@ -253,36 +276,44 @@ inline void flangePosition(const KinematicParams& p, double s1, double c1, doubl
 void computeFkPositionClosedForm(const KinematicParams& p, const double* q, double* eetrans) {
   if (q == nullptr || eetrans == nullptr) return;
   const double q23 = q[1] - q[2];
-  const double q234 = q23 + q[3];
-  double s1, c1, s2, c2, s5, c5, s23, c23, s234, c234;
-  sinCosForCheck(q[0], s1, c1);
-  sinCosForCheck(q[1], s2, c2);
-  sinCosForCheck(q[4], s5, c5);
-  sinCosForCheck(q23, s23, c23);
-  sinCosForCheck(q234, s234, c234);
-  flangePosition(p, s1, c1, s2, c2, s5, c5, s23, c23, s234, c234, eetrans);
+  const double angles[5] = {q[0], q[1], q[4], q23, q23 + q[3]};
+  double s[5], c[5];
+  sinCosForCheck(angles, 5, s, c);
+  flangePosition(p, s[0], c[0], s[1], c[1], s[2], c[2], s[3], c[3], s[4], c[4], eetrans);
 }
 
 void computeFkPositionsClosedForm(const KinematicParams& p, const double sol[6][8], int n, double eetrans[8][3]) {
   if (sol == nullptr || eetrans == nullptr) return;
-  // Solutions come in branches that share joint 1 (by fours) and joint 5 (by twos): their pairs are reused.
-  double q1 = 0, s1 = 0, c1 = 1, q5 = 0, s5 = 0, c5 = 1;
-  for (int i = 0; i < n && i < 8; ++i) {
-    if (i == 0 || !(sol[0][i] == q1)) {
-      q1 = sol[0][i];
-      sinCosForCheck(q1, s1, c1);
+  if (n > 8) n = 8;
+  // Solutions come in branches that share joint 1 (by fours) and joint 5 (by twos): their pairs are computed
+  // once. Every pair of the check goes into one batch; the slots say where each solution's pairs are.
+  double angles[kMaxSinCosBatch];
+  int slot1[8], slot5[8], slotOwn[8];
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i == 0 || !(sol[0][i] == sol[0][i - 1])) {
+      slot1[i] = count;
+      angles[count++] = sol[0][i];
+    } else {
+      slot1[i] = slot1[i - 1];
     }
-    if (i == 0 || !(sol[4][i] == q5)) {
-      q5 = sol[4][i];
-      sinCosForCheck(q5, s5, c5);
+    if (i == 0 || !(sol[4][i] == sol[4][i - 1])) {
+      slot5[i] = count;
+      angles[count++] = sol[4][i];
+    } else {
+      slot5[i] = slot5[i - 1];
     }
     const double q23 = sol[1][i] - sol[2][i];
-    const double q234 = q23 + sol[3][i];
-    double s2, c2, s23, c23, s234, c234;
-    sinCosForCheck(sol[1][i], s2, c2);
-    sinCosForCheck(q23, s23, c23);
-    sinCosForCheck(q234, s234, c234);
-    flangePosition(p, s1, c1, s2, c2, s5, c5, s23, c23, s234, c234, eetrans[i]);
+    slotOwn[i] = count;
+    angles[count++] = sol[1][i];
+    angles[count++] = q23;
+    angles[count++] = q23 + sol[3][i];
+  }
+  double s[kMaxSinCosBatch], c[kMaxSinCosBatch];
+  sinCosForCheck(angles, count, s, c);
+  for (int i = 0; i < n; ++i) {
+    const int a = slot1[i], b = slot5[i], o = slotOwn[i];
+    flangePosition(p, s[a], c[a], s[o], c[o], s[b], c[b], s[o + 1], c[o + 1], s[o + 2], c[o + 2], eetrans[i]);
   }
 }
 
