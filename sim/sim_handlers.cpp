@@ -11,6 +11,7 @@
 #include "robotcommunication.pb.h"
 #include "sensor.pb.h"
 #include "sim_rotation.h"
+#include "sim_teach.h"
 #include "sim_kinematics.h"
 
 namespace ruko {
@@ -461,8 +462,9 @@ std::string move(Ctx& c) {
 // ---- Teach moves, offline track, CAN-bus pass-through, identification ------------------------------------------
 
 // A joint teach (JOINT1..JOINT6) jogs that joint at a fixed speed, positive when circularLoopTimes is 1, until
-// the teach stop (24) or a motion stop; it halts short of the joint range without an event. A Cartesian teach is
-// accepted and does not move the arm.
+// the teach stop (24) or a motion stop; it halts short of the joint range without an event. A Cartesian teach
+// (MOV_X..ROT_Z) jogs the tool along or about an axis of the teach frame the same way (sim_teach.h); one whose
+// frame cannot be used is refused.
 std::string teachStart(Ctx& c) {
   common::RobotTeachMove request;
   if (!c.parse(request) || !c.ok()) return common(c);
@@ -476,6 +478,17 @@ std::string teachStart(Ctx& c) {
                                                                       : std::min(from, -kTeachJogLimit);
     const auto time = std::chrono::milliseconds(static_cast<int64_t>(std::fabs(target[joint] - from) / kTeachJogSpeed * 1000.0));
     beginMove(c, {target}, c.host.duration(time), SimState::MoveKind::teach, kNoEvent);
+  } else if (mode >= ruko::robot::movecondition::MOV_X && mode <= ruko::robot::movecondition::ROT_Z) {
+    ruko::sim::TeachPath path;
+    std::string why;
+    if (!ruko::sim::cartesianTeachPath(c.s.arm.model, request, currentJoints(c.s, c.now), &path, &why)) {
+      c.code = kRefused;
+      return common(c);
+    }
+    if (!path.joints.empty()) {
+      const auto time = std::chrono::milliseconds(static_cast<int64_t>(path.seconds * 1000.0));
+      beginMove(c, std::move(path.joints), c.host.duration(time), SimState::MoveKind::teach, kNoEvent);
+    }
   }
   return common(c);
 }

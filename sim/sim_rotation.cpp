@@ -48,44 +48,26 @@ bool isRotationMove(const ruko::robot::common::RobotMove& request) {
          profile.teachmode() == ruko::robot::movecondition::ROT_Y && request.roadpointvector_size() == 1;
 }
 
-bool rotationTarget(int model, const ruko::robot::common::RobotMove& request, const std::array<double, 6>& start,
-                    std::array<double, 6>* target) {
-  const auto& carried = request.roadpointvector(0).orientation();
-  const double angle = carried.w();
-  double axis[3] = {carried.x(), carried.y(), carried.z()};
-  const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
-  if (!std::isfinite(angle) || !std::isfinite(length) || !(length > 0)) return false;
-  for (double& a : axis) a /= length;
-
+void flangeFrame(int model, const std::array<double, 6>& joints, double R[9], double position[3]) {
   const KinematicParams params = paramsOf(model);
   double q[6];
-  negate(start.data(), q);
-  double flange[3];
-  double R[9];
-  computeFkClosedForm(params, q, flange, R);
+  negate(joints.data(), q);
+  computeFkClosedForm(params, q, position, R);
+}
 
-  // Rodrigues' rotation about the unit axis.
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
-  const double t = 1 - c;
-  const double x = axis[0], y = axis[1], z = axis[2];
-  const double turn[9] = {t * x * x + c,     t * x * y - s * z, t * x * z + s * y,  //
-                          t * x * y + s * z, t * y * y + c,     t * y * z - s * x,  //
-                          t * x * z - s * y, t * y * z + s * x, t * z * z + c};
-  const auto& toolPosition = request.move_profile().toolinendposition();
-  const double tool[3] = {toolPosition.x(), toolPosition.y(), toolPosition.z()};
-  double toolOffset[3];
-  apply(R, tool, toolOffset);
-  double rotated[9];
-  multiply(turn, R, rotated);
-  double newToolOffset[3];
-  apply(rotated, tool, newToolOffset);
-  double position[3];
-  for (int i = 0; i < 3; ++i) position[i] = flange[i] + toolOffset[i] - newToolOffset[i];
-  const double wanted[3] = {position[0], position[1], position[2]};
-
+bool nearestFlangeIk(int model, const double R[9], const double position[3], const std::array<double, 6>& near,
+                     std::array<double, 6>* joints) {
+  const KinematicParams params = paramsOf(model);
+  double q[6];
+  negate(near.data(), q);
+  // The closed form works on its rotation and position in place: it gets copies.
+  double rotation[9];
+  double target[3];
+  for (int i = 0; i < 9; ++i) rotation[i] = R[i];
+  for (int i = 0; i < 3; ++i) target[i] = position[i];
+  const double* wanted = position;
   double solutions[6][8];
-  const int count = computeIkClosedForm(params, q, rotated, position, solutions);
+  const int count = computeIkClosedForm(params, q, rotation, target, solutions);
   double best = 0;
   bool found = false;
   for (int k = 0; k < count; ++k) {
@@ -93,7 +75,7 @@ bool rotationTarget(int model, const ruko::robot::common::RobotMove& request, co
     double distance = 0;
     for (int j = 0; j < 6; ++j) {
       const double v = -solutions[j][k];
-      const double from = start[static_cast<size_t>(j)];
+      const double from = near[static_cast<size_t>(j)];
       candidate[static_cast<size_t>(j)] = from + std::remainder(v - from, 2 * kPi);
       distance += std::fabs(candidate[static_cast<size_t>(j)] - from);
     }
@@ -105,11 +87,54 @@ bool rotationTarget(int model, const ruko::robot::common::RobotMove& request, co
     if (!(std::sqrt(dx * dx + dy * dy + dz * dz) <= kReachTolerance)) continue;
     if (!found || distance < best) {
       best = distance;
-      *target = candidate;
+      *joints = candidate;
       found = true;
     }
   }
   return found;
+}
+
+void axisTurn(const double axis[3], double angle, double turn[9]) {
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  const double t = 1 - c;
+  const double x = axis[0], y = axis[1], z = axis[2];
+  const double m[9] = {t * x * x + c,     t * x * y - s * z, t * x * z + s * y,  //
+                       t * x * y + s * z, t * y * y + c,     t * y * z - s * x,  //
+                       t * x * z - s * y, t * y * z + s * x, t * z * z + c};
+  for (int i = 0; i < 9; ++i) turn[i] = m[i];
+}
+
+void multiply3(const double* A, const double* B, double* out) { multiply(A, B, out); }
+
+void apply3(const double* R, const double* v, double* out) { apply(R, v, out); }
+
+bool rotationTarget(int model, const ruko::robot::common::RobotMove& request, const std::array<double, 6>& start,
+                    std::array<double, 6>* target) {
+  const auto& carried = request.roadpointvector(0).orientation();
+  const double angle = carried.w();
+  double axis[3] = {carried.x(), carried.y(), carried.z()};
+  const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  if (!std::isfinite(angle) || !std::isfinite(length) || !(length > 0)) return false;
+  for (double& a : axis) a /= length;
+
+  double flange[3];
+  double R[9];
+  flangeFrame(model, start, R, flange);
+  double turn[9];
+  axisTurn(axis, angle, turn);
+  // The tool point stays where it is: the flange moves by the tool offset before less after the turn.
+  const auto& toolPosition = request.move_profile().toolinendposition();
+  const double tool[3] = {toolPosition.x(), toolPosition.y(), toolPosition.z()};
+  double toolOffset[3];
+  apply(R, tool, toolOffset);
+  double rotated[9];
+  multiply(turn, R, rotated);
+  double newToolOffset[3];
+  apply(rotated, tool, newToolOffset);
+  double position[3];
+  for (int i = 0; i < 3; ++i) position[i] = flange[i] + toolOffset[i] - newToolOffset[i];
+  return nearestFlangeIk(model, rotated, position, start, target);
 }
 
 }  // namespace sim

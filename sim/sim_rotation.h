@@ -12,6 +12,21 @@
 namespace ruko {
 namespace sim {
 
+// The arm's own frame helpers, on the nominal kinematics of arm model `model` (rotations row-major, base frame,
+// metres; joint angles public, radians).
+//
+// Flange rotation and position at `joints`.
+void flangeFrame(int model, const std::array<double, 6>& joints, double R[9], double position[3]);
+// The joint angles that put the flange at (R, position), nearest to `near` (each joint within half a turn of
+// it); false when the arm cannot reach that pose.
+bool nearestFlangeIk(int model, const double R[9], const double position[3], const std::array<double, 6>& near,
+                     std::array<double, 6>* joints);
+// The rotation by `angle` about the unit `axis` (Rodrigues).
+void axisTurn(const double axis[3], double angle, double turn[9]);
+// out = A * B for 3x3 matrices; out = R * v.
+void multiply3(const double* A, const double* B, double* out);
+void apply3(const double* R, const double* v, double* out);
+
 // True for a move that is such a rotation.
 bool isRotationMove(const ruko::robot::common::RobotMove& request);
 

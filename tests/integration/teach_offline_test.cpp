@@ -22,7 +22,9 @@
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "ruko_sdk/arm_kinematics.h"
 #include "sim_session.h"
+#include "sim_teach.h"
 #include "simulator.h"
 #include "transport/robotcontrolservices.h"
 #include "util/timing.h"
@@ -196,6 +198,316 @@ TEST_F(TeachOnSimulator, JointTeachJogsItsJointUntilTheStop) {
   }
   EXPECT_EQ(log.count("sdk log: call robotServiceTeachStart.", LL_INFO), 12);
   EXPECT_EQ(log.count("sdk log: call robotTeachStop.", LL_INFO), 12);
+}
+
+// ---- The simulator's Cartesian teach ------------------------------------------------------------------------
+
+namespace cartesian {
+
+constexpr int kModel = 3;  // the simulator's default arm
+// Clear of the arm's singularities, with room to move in every direction.
+const std::array<double, 6> kStart = {0.2, -0.3, 1.6, 0.3, 1.4, 0.1};
+const double kTool[3] = {0.01, -0.02, 0.1};
+const double kZ[3] = {0, 0, 1};
+
+struct Vec {
+  double v[3];
+};
+
+Vec rotate(const Ori& q, const double* p) {  // q p q*, q of unit length
+  const double w = q.w, x = q.x, y = q.y, z = q.z;
+  const double R[9] = {1 - 2 * y * y - 2 * z * z, 2 * x * y - 2 * z * w,     2 * y * w + 2 * x * z,
+                       2 * z * w + 2 * x * y,     1 - 2 * x * x - 2 * z * z, 2 * y * z - 2 * x * w,
+                       2 * x * z - 2 * y * w,     2 * x * w + 2 * y * z,     1 - 2 * x * x - 2 * y * y};
+  return {{R[0] * p[0] + R[1] * p[1] + R[2] * p[2], R[3] * p[0] + R[4] * p[1] + R[5] * p[2],
+           R[6] * p[0] + R[7] * p[1] + R[8] * p[2]}};
+}
+
+Ori multiply(const Ori& a, const Ori& b) {
+  return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+          a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
+}
+
+double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+struct Tcp {
+  Vec position;
+  Ori orientation;  // of the flange
+};
+
+Tcp tcpAt(const std::array<double, 6>& joints, const double* tool = kTool) {
+  const ruko::ArmKinematics arm(kModel);
+  wayPoint_S flange{};
+  EXPECT_EQ(arm.forwardKinematics(joints.data(), 6, flange), 0);
+  const Vec offset = rotate(flange.orientation, tool);
+  Tcp tcp;
+  for (int i = 0; i < 3; ++i) tcp.position.v[i] = flange.cartPos.positionVector[i] + offset.v[i];
+  tcp.orientation = flange.orientation;
+  return tcp;
+}
+
+// Joint angles that put the tool point at `position` with the flange orientation of kStart.
+JointParam jointsFor(const Vec& position) {
+  const ruko::ArmKinematics arm(kModel);
+  const Tcp start = tcpAt(kStart);
+  const Vec offset = rotate(start.orientation, kTool);
+  Pos flange{position.v[0] - offset.v[0], position.v[1] - offset.v[1], position.v[2] - offset.v[2]};
+  wayPoint_S solved{};
+  EXPECT_EQ(arm.inverseKinematics(kStart.data(), flange, start.orientation, solved), 0);
+  JointParam out{};
+  for (int j = 0; j < 6; ++j) out.jointPos[j] = solved.jointpos[j];
+  return out;
+}
+
+ruko::robot::common::RobotTeachMove request(int mode, bool positive, int frame, const Ori& toolOrientation = {1, 0, 0, 0}) {
+  ruko::robot::common::RobotTeachMove r;
+  auto* profile = r.mutable_move_profile();
+  profile->set_movemode(ruko::robot::movecondition::MODEL);
+  profile->set_submovemode(ruko::robot::movecondition::TRACKING);
+  profile->set_teachmode(static_cast<ruko::robot::movecondition::teach_mode>(mode));
+  profile->set_circularlooptimes(positive ? 1 : 0);
+  profile->mutable_toolinendposition()->set_x(kTool[0]);
+  profile->mutable_toolinendposition()->set_y(kTool[1]);
+  profile->mutable_toolinendposition()->set_z(kTool[2]);
+  profile->mutable_toolinendorientation()->set_w(toolOrientation.w);
+  profile->mutable_toolinendorientation()->set_x(toolOrientation.x);
+  profile->mutable_toolinendorientation()->set_y(toolOrientation.y);
+  profile->mutable_toolinendorientation()->set_z(toolOrientation.z);
+  r.set_coordinatesystemtype(frame);
+  return r;
+}
+
+void addCalibrationPoint(ruko::robot::common::RobotTeachMove& r, const JointParam& joints) {
+  auto* point = r.add_calibrateroadpointvector();
+  point->mutable_orientation()->set_w(1);
+  for (double q : joints.jointPos) point->add_jointpos(q);
+}
+
+// A user frame turned 30 degrees about the base z axis: point 2 on u, point 3 on v, both 0.1 m from the origin
+// at the tool point of kStart.
+const Vec kU = {{std::cos(0.5235987755982988), std::sin(0.5235987755982988), 0}};
+const Vec kV = {{-std::sin(0.5235987755982988), std::cos(0.5235987755982988), 0}};
+
+ruko::robot::common::RobotTeachMove userFrameRequest(int mode, int method) {
+  auto r = request(mode, true, 2);
+  const Vec origin = tcpAt(kStart).position;
+  Vec p2 = origin, p3 = origin;
+  for (int i = 0; i < 3; ++i) {
+    p2.v[i] += 0.1 * kU.v[i];
+    p3.v[i] += 0.1 * kV.v[i];
+  }
+  for (const Vec& p : {origin, p2, p3}) addCalibrationPoint(r, jointsFor(p));
+  r.add_calibratemathod(method);
+  auto* tool = r.add_toolinenddesc();
+  tool->mutable_toolinendposition()->set_x(kTool[0]);
+  tool->mutable_toolinendposition()->set_y(kTool[1]);
+  tool->mutable_toolinendposition()->set_z(kTool[2]);
+  tool->mutable_toolinendorientation()->set_w(1);
+  tool->mutable_toolinendorientation()->set_x(0);
+  tool->mutable_toolinendorientation()->set_y(0);
+  tool->mutable_toolinendorientation()->set_z(0);
+  return r;
+}
+
+// Checks the whole path of a jog: a linear jog keeps the flange orientation and moves the tool point along
+// `axis` (signed), a turn keeps the tool point and turns the flange about `axis`. Returns the distance or angle
+// covered at the end.
+double checkJog(const ruko::sim::TeachPath& path, bool linear, const double* axis) {
+  const Tcp start = tcpAt(kStart);
+  const Ori inverse{start.orientation.w, -start.orientation.x, -start.orientation.y, -start.orientation.z};
+  double covered = 0;
+  for (const auto& joints : path.joints) {
+    const Tcp at = tcpAt(joints);
+    double moved[3];
+    for (int i = 0; i < 3; ++i) moved[i] = at.position.v[i] - start.position.v[i];
+    const Ori turn = multiply(at.orientation, inverse);  // the turn on the base frame since the start
+    const double sinHalf = std::sqrt(turn.x * turn.x + turn.y * turn.y + turn.z * turn.z);
+    if (linear) {
+      covered = std::sqrt(dot(moved, moved));
+      EXPECT_NEAR(dot(moved, axis), covered, 1e-9);
+      EXPECT_NEAR(sinHalf, 0, 1e-9);
+    } else {
+      EXPECT_NEAR(std::sqrt(dot(moved, moved)), 0, 1e-9);
+      const double vector[3] = {turn.x, turn.y, turn.z};
+      covered = 2 * std::atan2(dot(vector, axis) * (turn.w < 0 ? -1 : 1), std::fabs(turn.w));
+      EXPECT_NEAR(std::fabs(covered), 2 * std::atan2(sinHalf, std::fabs(turn.w)), 1e-9);
+    }
+  }
+  return covered;
+}
+
+}  // namespace cartesian
+
+TEST(SimCartesianTeach, EveryAxisOfTheBaseAndToolFramesBothWays) {
+  using namespace cartesian;
+  // The tool turned a quarter turn about its x axis, so the tool frame differs from the flange's.
+  const Ori toolTurn{std::cos(0.7853981633974483), std::sin(0.7853981633974483), 0, 0};
+  const Tcp start = tcpAt(kStart);
+  for (int frame : {0, 1}) {
+    for (int mode = MOV_X; mode <= ROT_Z; ++mode) {
+      for (bool positive : {true, false}) {
+        SCOPED_TRACE("frame " + std::to_string(frame) + " mode " + std::to_string(mode) + (positive ? "+" : "-"));
+        const bool linear = mode <= MOV_Z;
+        const int index = linear ? mode - MOV_X : mode - ROT_X;
+        double axis[3] = {0, 0, 0};
+        axis[index] = positive ? 1 : -1;
+        if (frame == 1) {
+          const Vec turned = rotate(multiply(start.orientation, toolTurn), axis);
+          for (int i = 0; i < 3; ++i) axis[i] = turned.v[i];
+        }
+        ruko::sim::TeachPath path;
+        std::string why;
+        ASSERT_TRUE(ruko::sim::cartesianTeachPath(kModel, request(mode, positive, frame, toolTurn), kStart, &path, &why))
+            << why;
+        ASSERT_GE(path.joints.size(), 20u);
+        const double step = linear ? ruko::sim::kTeachLinearStep : ruko::sim::kTeachTurnStep;
+        const double covered = checkJog(path, linear, axis);
+        EXPECT_NEAR(covered, step * static_cast<double>(path.joints.size()), 1e-9);
+        EXPECT_NEAR(path.seconds, covered / (linear ? ruko::sim::kTeachLinearSpeed : ruko::sim::kTeachTurnSpeed), 1e-9);
+      }
+    }
+  }
+}
+
+TEST(SimCartesianTeach, UserFrameAxesFollowEachCalibrationMethod) {
+  using namespace cartesian;
+  // By method: the axis point 2 lies on, the axis point 3 fixes within its plane, and the sign the third axis
+  // takes along the base z axis (right-handed).
+  const struct {
+    int method, onU, onV, third;
+    double thirdSign;
+  } methods[] = {{0, 0, 1, 2, 1},  {1, 1, 2, 0, 1}, {2, 2, 0, 1, 1}, {3, 0, 1, 2, 1},  {4, 0, 2, 1, -1},
+                 {5, 1, 2, 0, 1}, {6, 1, 0, 2, -1}, {7, 2, 0, 1, 1}, {8, 2, 1, 0, -1}};
+  for (const auto& m : methods) {
+    const struct {
+      int axis;
+      const double* expected;
+      double sign;
+    } jogs[] = {{m.onU, kU.v, 1}, {m.onV, kV.v, 1}, {m.third, kZ, m.thirdSign}};
+    for (const auto& jog : jogs) {
+      SCOPED_TRACE("method " + std::to_string(m.method) + " axis " + std::to_string(jog.axis));
+      ruko::sim::TeachPath path;
+      std::string why;
+      ASSERT_TRUE(ruko::sim::cartesianTeachPath(kModel, userFrameRequest(MOV_X + jog.axis, m.method), kStart, &path,
+                                                &why))
+          << why;
+      ASSERT_GE(path.joints.size(), 20u);
+      const double axis[3] = {jog.sign * jog.expected[0], jog.sign * jog.expected[1], jog.sign * jog.expected[2]};
+      // The calibration points were solved to 1e-9 m or so: the axes agree to that, over up to half a metre.
+      const Tcp end = tcpAt(path.joints.back());
+      double moved[3];
+      for (int i = 0; i < 3; ++i) moved[i] = end.position.v[i] - tcpAt(kStart).position.v[i];
+      EXPECT_NEAR(dot(moved, axis), std::sqrt(dot(moved, moved)), 1e-7);
+    }
+  }
+}
+
+TEST(SimCartesianTeach, RequestsThatDescribeNoJogAreRefused) {
+  using namespace cartesian;
+  auto twoPoints = userFrameRequest(MOV_X, 0);
+  twoPoints.mutable_calibrateroadpointvector()->RemoveLast();
+  auto coincident = userFrameRequest(MOV_X, 0);
+  *coincident.mutable_calibrateroadpointvector(1) = coincident.calibrateroadpointvector(0);
+  auto collinear = userFrameRequest(MOV_X, 0);
+  *collinear.mutable_calibrateroadpointvector(2) = collinear.calibrateroadpointvector(1);
+  auto shortPoint = userFrameRequest(MOV_X, 0);
+  shortPoint.mutable_calibrateroadpointvector(2)->mutable_jointpos()->RemoveLast();
+  const struct {
+    const char* name;
+    ruko::robot::common::RobotTeachMove request;
+    const char* reason;
+  } cases[] = {
+      {"joint mode", request(JOINT1, true, 0), "not a Cartesian teach mode"},
+      {"frame 3", request(MOV_X, true, 3), "unknown teach frame type 3"},
+      {"zero tool orientation", request(MOV_X, true, 1, Ori{0, 0, 0, 0}), "not a rotation"},
+      {"method 9", userFrameRequest(MOV_X, 9), "unknown user-frame calibration method 9"},
+      {"method -1", userFrameRequest(MOV_X, -1), "unknown user-frame calibration method -1"},
+      {"two points", twoPoints, "three calibration waypoints"},
+      {"coincident", coincident, "first two points coincide"},
+      {"collinear", collinear, "on one line"},
+      {"five joints", shortPoint, "six joint angles"},
+  };
+  for (const auto& k : cases) {
+    ruko::sim::TeachPath path;
+    std::string why;
+    EXPECT_FALSE(ruko::sim::cartesianTeachPath(kModel, k.request, kStart, &path, &why)) << k.name;
+    EXPECT_NE(why.find(k.reason), std::string::npos) << k.name << ": " << why;
+    EXPECT_TRUE(path.joints.empty()) << k.name;
+  }
+}
+
+TEST(SimCartesianTeach, StopsWhereTheArmCannotFollow) {
+  using namespace cartesian;
+  // Straight up from a raised arm: the arm stretches out before half a metre.
+  const std::array<double, 6> raised = {0, -1.2, 0.6, 0.3, 1.4, 0};
+  ruko::sim::TeachPath path;
+  std::string why;
+  ASSERT_TRUE(ruko::sim::cartesianTeachPath(kModel, request(MOV_Z, true, 0), raised, &path, &why)) << why;
+  EXPECT_LT(static_cast<double>(path.joints.size()) * ruko::sim::kTeachLinearStep, ruko::sim::kTeachLinearTravel);
+  std::array<double, 6> previous = raised;
+  for (const auto& joints : path.joints) {
+    for (size_t j = 0; j < 6; ++j) EXPECT_LE(std::fabs(joints[j] - previous[j]), ruko::sim::kTeachStepJointLimit);
+    previous = joints;
+  }
+}
+
+TEST_F(TeachOnSimulator, CartesianTeachJogsTheToolUntilTheStop) {
+  using namespace cartesian;
+  double start[6];
+  for (int j = 0; j < 6; ++j) start[j] = kStart[static_cast<size_t>(j)];
+  ASSERT_EQ(robot->robotServiceJointMove(start, true), 0);
+  ToolInEndDesc tool{};
+  tool.toolInEndPosition = Pos{kTool[0], kTool[1], kTool[2]};
+  tool.toolInEndOrientation = Ori{1, 0, 0, 0};
+  ASSERT_EQ(robot->robotServiceSetToolKinematicsParam(tool), 0);
+
+  // Down along the base z axis, then about the user frame's first axis (u): the tool point stays.
+  CoordCalibrateByJointAngleAndTool user{};
+  user.coordType = WorldCoordinate;
+  user.methods = Origin_AnyPointOnPositiveXAxis_AnyPointOnPositiveYAxis;
+  const Vec origin = tcpAt(kStart).position;
+  Vec p2 = origin, p3 = origin;
+  for (int i = 0; i < 3; ++i) {
+    p2.v[i] += 0.1 * kU.v[i];
+    p3.v[i] += 0.1 * kV.v[i];
+  }
+  user.wayPointArray[0] = jointsFor(origin);
+  user.wayPointArray[1] = jointsFor(p2);
+  user.wayPointArray[2] = jointsFor(p3);
+  user.toolDesc = tool;
+
+  const Tcp before = tcpAt(joints());
+  ASSERT_EQ(robot->robotServiceTeachStart(MOV_Z, false), 0);
+  ASSERT_TRUE(waitFor([&] { return tcpAt(joints()).position.v[2] < before.position.v[2] - 0.01; }));
+  ASSERT_EQ(robot->robotServiceTeachStop(), 0);
+  EXPECT_FALSE(sim->state().moving);
+  const Tcp lowered = tcpAt(joints());
+  // Between its path points the arm moves joint by joint, so the line holds to a few micrometres.
+  EXPECT_NEAR(lowered.position.v[0], before.position.v[0], 1e-5);
+  EXPECT_NEAR(lowered.position.v[1], before.position.v[1], 1e-5);
+
+  ASSERT_EQ(robot->robotServiceSetTeachCoordinateSystem(user), 0);
+  ASSERT_EQ(robot->robotServiceTeachStart(ROT_X, true), 0);
+  ASSERT_TRUE(waitFor([&] {
+    const Ori q = tcpAt(joints()).orientation;
+    return std::fabs(q.w * lowered.orientation.w + q.x * lowered.orientation.x + q.y * lowered.orientation.y +
+                     q.z * lowered.orientation.z) < std::cos(0.05);
+  }));
+  ASSERT_EQ(robot->robotServiceTeachStop(), 0);
+  const Tcp turned = tcpAt(joints());
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(turned.position.v[i], lowered.position.v[i], 1e-5);
+  const Ori inverse{lowered.orientation.w, -lowered.orientation.x, -lowered.orientation.y, -lowered.orientation.z};
+  const Ori turn = multiply(turned.orientation, inverse);
+  const double vector[3] = {turn.x, turn.y, turn.z};
+  const double sinHalf = std::sqrt(dot(vector, vector));
+  EXPECT_NEAR(dot(vector, kU.v) * (turn.w < 0 ? -1 : 1), sinHalf, 1e-6) << "a turn about +u";
+
+  // A user frame that spans no plane is refused, and the arm stays.
+  user.wayPointArray[2] = user.wayPointArray[1];
+  ASSERT_EQ(robot->robotServiceSetTeachCoordinateSystem(user), 0);
+  const std::array<double, 6> still = joints();
+  EXPECT_NE(robot->robotServiceTeachStart(MOV_X, true), 0);
+  EXPECT_EQ(joints(), still);
 }
 
 TEST_F(TeachOnSimulator, OfflineFileIsSentInBatchesAndPlayedToItsLastPoint) {
