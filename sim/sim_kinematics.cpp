@@ -66,9 +66,8 @@ std::array<double, 4> quaternionOf(const Mat4& m) {
   return q;
 }
 
-}  // namespace
-
-FlangePose flangePose(int model, const std::array<double, 6>& joints) {
+// The flange's transform on the base frame at public joint angles, nominal lengths.
+Mat4 chain(int model, const std::array<double, 6>& joints) {
   const RobotLengthRow* row = findLengthRow(model);
   const RobotLengthRow& l = row != nullptr ? *row : defaultLengthRow();
   // Per joint: offset of the joint angle, twist, link length, link offset (the joint-2 offset is the shoulder
@@ -84,7 +83,115 @@ FlangePose flangePose(int model, const std::array<double, 6>& joints) {
                  multiply(rotZ(offset[i] + joints[static_cast<size_t>(i)]), translate(0, 0, linkOffset[i])));
     pose = multiply(pose, link);
   }
+  return pose;
+}
+
+// What turns rotation `from` into `to` (both row-major 3x3 parts of transforms), as a rotation vector on the
+// base frame: exact for small turns, which is all the solver below asks of it.
+std::array<double, 3> turnBetween(const Mat4& from, const Mat4& to) {
+  std::array<double, 3> w{};
+  for (int c = 0; c < 3; ++c) {
+    const double a[3] = {from[c], from[4 + c], from[8 + c]};
+    const double b[3] = {to[c], to[4 + c], to[8 + c]};
+    w[0] += 0.5 * (a[1] * b[2] - a[2] * b[1]);
+    w[1] += 0.5 * (a[2] * b[0] - a[0] * b[2]);
+    w[2] += 0.5 * (a[0] * b[1] - a[1] * b[0]);
+  }
+  return w;
+}
+
+// Solves the 6x6 system A x = b in place (Gaussian elimination, partial pivoting); false when it is singular.
+bool solve6(double A[6][6], double b[6], double x[6]) {
+  for (int col = 0; col < 6; ++col) {
+    int pivot = col;
+    for (int r = col + 1; r < 6; ++r) {
+      if (std::fabs(A[r][col]) > std::fabs(A[pivot][col])) pivot = r;
+    }
+    if (!(std::fabs(A[pivot][col]) > 1e-300)) return false;
+    if (pivot != col) {
+      for (int c = 0; c < 6; ++c) std::swap(A[col][c], A[pivot][c]);
+      std::swap(b[col], b[pivot]);
+    }
+    for (int r = col + 1; r < 6; ++r) {
+      const double f = A[r][col] / A[col][col];
+      for (int c = col; c < 6; ++c) A[r][c] -= f * A[col][c];
+      b[r] -= f * b[col];
+    }
+  }
+  for (int r = 5; r >= 0; --r) {
+    double sum = b[r];
+    for (int c = r + 1; c < 6; ++c) sum -= A[r][c] * x[c];
+    x[r] = sum / A[r][r];
+  }
+  return true;
+}
+
+}  // namespace
+
+FlangePose flangePose(int model, const std::array<double, 6>& joints) {
+  const Mat4 pose = chain(model, joints);
   return FlangePose{{pose[3], pose[7], pose[11]}, quaternionOf(pose)};
+}
+
+void flangeFrame(int model, const std::array<double, 6>& joints, double R[9], double position[3]) {
+  const Mat4 pose = chain(model, joints);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) R[3 * r + c] = pose[4 * r + c];
+    position[r] = pose[4 * r + 3];
+  }
+}
+
+bool flangeIkNear(int model, const double R[9], const double position[3], const std::array<double, 6>& near,
+                  std::array<double, 6>* joints) {
+  constexpr int kIterations = 60;
+  constexpr double kStep = 1e-7;       // rad, for the finite-difference Jacobian
+  constexpr double kDamping = 1e-10;   // keeps a step finite next to a singularity
+  constexpr double kLongestStep = 0.3; // rad per iteration, so a step cannot jump to another branch
+  constexpr double kReached = 1e-11;   // m and rad
+  Mat4 target{};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) target[4 * r + c] = R[3 * r + c];
+    target[4 * r + 3] = position[r];
+  }
+  target[15] = 1;
+  std::array<double, 6> q = near;
+  for (int iteration = 0; iteration < kIterations; ++iteration) {
+    const Mat4 now = chain(model, q);
+    const std::array<double, 3> turn = turnBetween(now, target);
+    double error[6] = {target[3] - now[3], target[7] - now[7], target[11] - now[11], turn[0], turn[1], turn[2]};
+    double largest = 0;
+    for (double e : error) largest = std::max(largest, std::fabs(e));
+    if (!std::isfinite(largest)) return false;
+    if (largest < kReached) {
+      *joints = q;
+      return true;
+    }
+    double J[6][6];
+    for (size_t j = 0; j < 6; ++j) {
+      std::array<double, 6> moved = q;
+      moved[j] += kStep;
+      const Mat4 m = chain(model, moved);
+      const std::array<double, 3> w = turnBetween(now, m);
+      const double column[6] = {m[3] - now[3], m[7] - now[7], m[11] - now[11], w[0], w[1], w[2]};
+      for (int r = 0; r < 6; ++r) J[r][j] = column[r] / kStep;
+    }
+    // Damped least squares: (J^T J + damping) dq = J^T error.
+    double A[6][6], b[6], dq[6];
+    for (int r = 0; r < 6; ++r) {
+      b[r] = 0;
+      for (int k = 0; k < 6; ++k) b[r] += J[k][r] * error[k];
+      for (int c = 0; c < 6; ++c) {
+        A[r][c] = r == c ? kDamping : 0;
+        for (int k = 0; k < 6; ++k) A[r][c] += J[k][r] * J[k][c];
+      }
+    }
+    if (!solve6(A, b, dq)) return false;
+    double longest = 0;
+    for (double d : dq) longest = std::max(longest, std::fabs(d));
+    const double scale = longest > kLongestStep ? kLongestStep / longest : 1.0;
+    for (size_t j = 0; j < 6; ++j) q[j] += scale * dq[j];
+  }
+  return false;
 }
 
 }  // namespace sim

@@ -19,6 +19,15 @@ struct FlangePose {
 // Flange pose of an analytic model at public joint angles (radians, joint 1 first), nominal lengths.
 FlangePose flangePose(int model, const std::array<double, 6>& joints);
 
+// The same pose as a rotation (row-major, base frame) and a position (metres).
+void flangeFrame(int model, const std::array<double, 6>& joints, double R[9], double position[3]);
+
+// Joint angles that put the flange at (R, position), found by damped Newton steps on this chain from `near`:
+// the solution the arm reaches by a small motion from `near`, so callers that follow a path ask in small steps.
+// False when the steps do not settle (the pose is out of reach, or the arm sits at a singularity).
+bool flangeIkNear(int model, const double R[9], const double position[3], const std::array<double, 6>& near,
+                  std::array<double, 6>* joints);
+
 }  // namespace sim
 }  // namespace ruko
 

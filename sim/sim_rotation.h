@@ -12,27 +12,23 @@
 namespace ruko {
 namespace sim {
 
-// The arm's own frame helpers, on the nominal kinematics of arm model `model` (rotations row-major, base frame,
-// metres; joint angles public, radians).
+// Rotations are row-major 3x3 on the base frame.
 //
-// Flange rotation and position at `joints`.
-void flangeFrame(int model, const std::array<double, 6>& joints, double R[9], double position[3]);
-// The joint angles that put the flange at (R, position), nearest to `near` (each joint within half a turn of
-// it); false when the arm cannot reach that pose.
-bool nearestFlangeIk(int model, const double R[9], const double position[3], const std::array<double, 6>& near,
-                     std::array<double, 6>* joints);
 // The rotation by `angle` about the unit `axis` (Rodrigues).
 void axisTurn(const double axis[3], double angle, double turn[9]);
 // out = A * B for 3x3 matrices; out = R * v.
 void multiply3(const double* A, const double* B, double* out);
 void apply3(const double* R, const double* v, double* out);
+// The flange (turnedR, turnedFlange) after the flange (R, flange) turned by `angle` about the unit `axis`
+// through the tool point `tool` (on the flange frame), which stays where it is.
+void turnAboutToolPoint(const double R[9], const double flange[3], const double tool[3], const double axis[3],
+                        double angle, double turnedR[9], double turnedFlange[3]);
 
 // True for a move that is such a rotation.
 bool isRotationMove(const ruko::robot::common::RobotMove& request);
 
-// The joint angles that end the rotation, nearest to `start` (each joint within half a turn of its start),
-// on the nominal kinematics of arm model `model`. False when the axis is zero or not finite, or the arm
-// cannot reach the rotated pose.
+// The joint angles that end the rotation, on the simulator's own chain of arm model `model`: the arm follows
+// the turn from `start`. False when the axis is zero or not finite, or the arm cannot follow the turn.
 bool rotationTarget(int model, const ruko::robot::common::RobotMove& request, const std::array<double, 6>& start,
                     std::array<double, 6>* target);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "robotmovecondition.pb.h"
+#include "sim_kinematics.h"
 #include "sim_rotation.h"
 
 namespace ruko {
@@ -150,8 +151,6 @@ bool cartesianTeachPath(int model, const ruko::robot::common::RobotTeachMove& re
   const int steps = static_cast<int>(std::lround((linear ? kTeachLinearTravel : kTeachTurnTravel) / step));
   const auto& t = profile.toolinendposition();
   const double tool[3] = {t.x(), t.y(), t.z()};
-  double startOffset[3];
-  apply3(startR, tool, startOffset);
 
   std::array<double, 6> previous = start;
   for (int k = 1; k <= steps; ++k) {
@@ -161,15 +160,10 @@ bool cartesianTeachPath(int model, const ruko::robot::common::RobotTeachMove& re
       for (int i = 0; i < 9; ++i) R[i] = startR[i];
       for (int i = 0; i < 3; ++i) flange[i] = startFlange[i] + amount * axis[i];
     } else {
-      double turn[9], offset[3];
-      axisTurn(axis, amount, turn);
-      multiply3(turn, startR, R);
-      apply3(R, tool, offset);
-      // The tool centre point stays: the flange sits the turned tool offset away from it.
-      for (int i = 0; i < 3; ++i) flange[i] = startFlange[i] + startOffset[i] - offset[i];
+      turnAboutToolPoint(startR, startFlange, tool, axis, amount, R, flange);
     }
     std::array<double, 6> joints{};
-    if (!nearestFlangeIk(model, R, flange, previous, &joints)) break;
+    if (!flangeIkNear(model, R, flange, previous, &joints)) break;
     bool jump = false;
     for (size_t j = 0; j < 6; ++j) jump = jump || std::fabs(joints[j] - previous[j]) > kTeachStepJointLimit;
     if (jump) break;
