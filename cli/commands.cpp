@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "output.h"
+#include "ruko_sdk/arm_kinematics.h"
 #include "ruko_sdk/serviceinterface.h"
 
 namespace rrn = ruko_robot_namespace;
@@ -97,11 +98,13 @@ std::vector<double> poseOf(const rrn::wayPoint_S& wp) {
 
 std::vector<double> quaternionOf(const rrn::Ori& o) { return {o.w, o.x, o.y, o.z}; }
 
-// The joint solution of a pose [x y z rx ry rz] nearest to `reference`.
-int solve(const std::vector<double>& pose, const std::vector<double>& reference, rrn::wayPoint_S& solution) {
+// The joint solution of a pose [x y z rx ry rz] nearest to `reference`, on `arm` when one is given.
+int solve(const std::vector<double>& pose, const std::vector<double>& reference, rrn::wayPoint_S& solution,
+          const ruko::ArmKinematics* arm = nullptr) {
   const rrn::Pos position{pose[0], pose[1], pose[2]};
   rrn::Ori ori{};
   ServiceInterface::RPYToQuaternion(rrn::Rpy{pose[3], pose[4], pose[5]}, ori);
+  if (arm != nullptr) return arm->inverseKinematics(reference.data(), position, ori, solution);
   return ServiceInterface::robotServiceRobotIk(reference.data(), position, ori, solution);
 }
 
@@ -534,20 +537,41 @@ int events(const Connection& c, int count, double seconds, bool pushes) {
   return 0;
 }
 
-int fk(const Connection& c, const std::vector<double>& joints) {
+namespace {
+
+// The arm model the kinematics commands use: `model` by name, or none (the library's default) when empty.
+bool armOf(const Connection& c, const std::string& model, std::unique_ptr<ruko::ArmKinematics>* arm, int* code) {
+  if (model.empty()) return true;
+  arm->reset(new ruko::ArmKinematics(model));
+  if ((*arm)->isValid()) return true;
+  *code = fail(c, "unknown arm model " + model, rrn::ErrCode_ParamError);
+  return false;
+}
+
+}  // namespace
+
+int fk(const Connection& c, const std::vector<double>& joints, const std::string& model) {
+  std::unique_ptr<ruko::ArmKinematics> arm;
+  int code = 0;
+  if (!armOf(c, model, &arm, &code)) return code;
   rrn::wayPoint_S wp{};
-  if (const int code = ServiceInterface::robotServiceRobotFk(joints.data(), static_cast<int>(joints.size()), wp)) {
-    return fail(c, "forward kinematics", code);
-  }
+  const int size = static_cast<int>(joints.size());
+  code = arm ? arm->forwardKinematics(joints.data(), size, wp)
+             : ServiceInterface::robotServiceRobotFk(joints.data(), size, wp);
+  if (code != 0) return fail(c, "forward kinematics", code);
   print(Record().numbers("joints", joints).numbers("pose", poseOf(wp)).numbers("quaternion",
                                                                                  quaternionOf(wp.orientation)),
         c.json);
   return 0;
 }
 
-int ik(const Connection& c, const std::vector<double>& pose, const std::vector<double>& reference) {
+int ik(const Connection& c, const std::vector<double>& pose, const std::vector<double>& reference,
+       const std::string& model) {
+  std::unique_ptr<ruko::ArmKinematics> arm;
+  int code = 0;
+  if (!armOf(c, model, &arm, &code)) return code;
   rrn::wayPoint_S wp{};
-  if (const int code = solve(pose, reference, wp)) return fail(c, "inverse kinematics", code);
+  if ((code = solve(pose, reference, wp, arm.get())) != 0) return fail(c, "inverse kinematics", code);
   print(Record().numbers("pose", pose).numbers("joints", std::vector<double>(wp.jointpos, wp.jointpos + 6)), c.json);
   return 0;
 }

@@ -40,8 +40,13 @@ int ioGet(const Connection& c, const std::string& name);
 int ioSet(const Connection& c, const std::string& name, double value);
 /** Streams events and pushes until Ctrl-C, `count` lines (0: no limit) or `seconds` (0: no limit). */
 int events(const Connection& c, int count, double seconds, bool pushes);
-int fk(const Connection& c, const std::vector<double>& joints);
-int ik(const Connection& c, const std::vector<double>& pose, const std::vector<double>& reference);
+/**
+ * Forward and inverse kinematics, computed here (no controller), of arm model `model` by name ("ruko_m05"), or
+ * of the library's default arm when it is empty. An unknown name is ErrCode_ParamError.
+ */
+int fk(const Connection& c, const std::vector<double>& joints, const std::string& model);
+int ik(const Connection& c, const std::vector<double>& pose, const std::vector<double>& reference,
+       const std::string& model);
 /**
  * The tool (offset and orientation in the flange frame) from a file of flange poses that touched one point:
  * one "x y z w qx qy qz" line each (metres, quaternion w first; blank lines skipped), at least four. Computed

@@ -80,6 +80,19 @@ def test_fk_and_ik_round_trip_without_a_controller(sim):
     assert "pose" in ruko(sim, "fk", *HOME).stdout
 
 
+def test_fk_and_ik_of_a_named_arm_model(sim):
+    poses = {}
+    for model in ("ruko_m04", "ruko_m10"):
+        [forward] = as_json(ruko(sim, "--json", "fk", *HOME, "--model", model))
+        [inverse] = as_json(ruko(sim, "--json", "ik", *map(str, forward["pose"]), "--ref", *HOME, "--model", model))
+        assert inverse["joints"] == pytest.approx([float(v) for v in HOME], abs=1e-4)
+        poses[model] = forward["pose"]
+    assert poses["ruko_m04"][:3] != pytest.approx(poses["ruko_m10"][:3], abs=1e-3)  # the arms differ in size
+    done = ruko(sim, "--json", "fk", *HOME, "--model", "no_such_arm", check=False)
+    assert done.returncode == 2
+    assert as_json(done)[0]["code"] == 10002
+
+
 @pytest.mark.parametrize("args,status", [
     (["move", "joint", "1", "2"], 2),                 # too few joint angles
     (["fk", "0", "0", "0", "0", "0", "x"], 2),        # not a number
