@@ -162,7 +162,15 @@ void BM_PushToCallbackAt1kHz(benchmark::State& state) {
       fake.push(CMT::CommunicationType_RealTimeJointStatus, body);
       next += std::chrono::milliseconds(1);
     }
-    while (stamps.count.load(std::memory_order_acquire) < pushes) std::this_thread::yield();
+    const auto sent = Clock::now();
+    while (stamps.count.load(std::memory_order_acquire) < pushes) {
+      if (Clock::now() - sent > std::chrono::seconds(10)) {
+        state.SkipWithError("pushes stopped arriving");  // a lost or stalled push must not hang the run
+        engine.disconnectRobotServer();
+        return;
+      }
+      std::this_thread::yield();
+    }
     for (int i = 0; i < pushes; ++i) {
       micros.push_back(
           std::chrono::duration<double, std::micro>(stamps.at[static_cast<size_t>(i)] - sentAt[static_cast<size_t>(i)])

@@ -196,6 +196,10 @@ void BM_ReceiveThreadPushRate(benchmark::State& state) {
     fake.pushBurst(CommunicationMateType::CommunicationType_RealTimeJointStatus, body, burst);
     total += burst;
     while (engine.pushes.load(std::memory_order_relaxed) < total) {
+      if (Clock::now() - start > std::chrono::seconds(10)) {
+        state.SkipWithError("pushes stopped arriving");  // a lost or stalled push must not hang the run
+        return;
+      }
       std::this_thread::yield();
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

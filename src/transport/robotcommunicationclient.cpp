@@ -311,46 +311,60 @@ int RobotCommunicationClient::recvMessageBaseMethed(int socketFd, char* data, in
   return done;
 }
 
-int RobotCommunicationClient::recvPeek(int socketFd, char* data, int length) {
-  ssize_t r;
-  do {
-    r = recv(socketFd, data, static_cast<size_t>(length), MSG_PEEK | MSG_WAITALL);
-  } while (r < 0 && errno == EINTR);
-  if (r <= 0 || r == length) {
-    return static_cast<int>(r);
+int RobotCommunicationClient::recvPeek(int socketFd, LookAhead& ahead, char* data, int length) {
+  // The look takes the bytes off the socket into `ahead` rather than leaving them queued with MSG_PEEK. A few
+  // bytes left in the kernel's queue keep the memory of the whole segment they came in; on loopback that can
+  // close the receive window, and then the rest of a start marker never arrives while the look waits for it:
+  // the link would stall for good with the peer's data stuck behind it. Consuming reads also step over an
+  // urgent mark (a read stops at it, the next one skips the urgent byte), which a look that leaves the bytes
+  // in place can never get past.
+  length = std::min(length, static_cast<int>(LookAhead::kCapacity));
+  while (ahead.count < length) {
+    const ssize_t r = recv(socketFd, ahead.bytes + ahead.count, static_cast<size_t>(length - ahead.count), 0);
+    if (r > 0) {
+      ahead.count += static_cast<int>(r);
+      continue;
+    }
+    if (r < 0 && errno == EINTR) {
+      continue;
+    }
+    if (r == 0) {
+      break;  // the end of the stream: what was seen is all that will come
+    }
+    // The read time-out passed (or an error, which the next poll reports): try again later, keeping the
+    // bytes, which may begin a start marker whose rest is late. A peer that leaves 1 to 3 bytes and goes
+    // quiet costs the header error lines once; the socket then stays unreadable, so that is a wait, not a spin.
+    return -1;
   }
-  // Fewer bytes than asked. The caller slides over what is there when nothing else can come into view:
-  // - the peer has ended the stream;
-  // - an urgent mark lies right behind the bytes seen. A look that has copied anything stops at the mark,
-  //   and no later look gets past it until the bytes before it are consumed, so "try again later" would
-  //   poll readable and look again for ever. The urgent byte is still unread (the loop reads it only once
-  //   the stream stands at its mark), which is how the mark is known to be there; a look that starts at
-  //   the mark is not stopped by it.
-  // Otherwise the read time-out passed: try again later, keeping the bytes, which may begin a start marker
-  // whose rest is late. A peer that leaves 1 to 3 bytes and goes quiet therefore costs the header error
-  // lines once per read time-out for as long as it stays quiet; that is a wait, not a spin.
-  pollfd p{socketFd, POLLRDHUP, 0};
-  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP)) != 0) {
-    return static_cast<int>(r);
-  }
-  char urgent;
-  if (recv(socketFd, &urgent, 1, MSG_OOB | MSG_PEEK) == 1 && sockatmark(socketFd) == 0) {
-    return static_cast<int>(r);
-  }
-  return -1;
+  const int seen = std::min(ahead.count, length);
+  std::memcpy(data, ahead.bytes, static_cast<size_t>(seen));
+  return seen;
 }
 
-// The receive thread's view of its socket as a byte source for the unframing.
+// The receive thread's view of its socket as a byte source for the unframing. Reads take what a look has
+// already taken off the socket first.
 class RobotCommunicationClient::SocketByteSource final : public ruko::ByteSource {
  public:
   SocketByteSource(RobotCommunicationClient& client, int socketFd) : m_client(client), m_socketFd(socketFd) {}
-  int peek(char* data, int length) override { return m_client.recvPeek(m_socketFd, data, length); }
-  int read(char* data, int length) override { return m_client.recvMessageBaseMethed(m_socketFd, data, length); }
+  int peek(char* data, int length) override { return m_client.recvPeek(m_socketFd, m_ahead, data, length); }
+  int read(char* data, int length) override {
+    if (length <= 0) return 0;
+    const int taken = std::min(m_ahead.count, length);
+    if (taken > 0) {
+      std::memcpy(data, m_ahead.bytes, static_cast<size_t>(taken));
+      std::memmove(m_ahead.bytes, m_ahead.bytes + taken, static_cast<size_t>(m_ahead.count - taken));
+      m_ahead.count -= taken;
+    }
+    if (taken == length) return length;
+    const int r = m_client.recvMessageBaseMethed(m_socketFd, data + taken, length - taken);
+    return r == length - taken ? length : r;
+  }
   bool stopping() const override { return m_client.m_stopReceiving.load(); }
 
  private:
   RobotCommunicationClient& m_client;
   int m_socketFd;
+  LookAhead m_ahead;
 };
 
 void RobotCommunicationClient::handleUrgentData(int socketFd) {

@@ -78,7 +78,16 @@ class RobotCommunicationClient {
   // Returns the total, or the failing call's 0 or -1; *written tells how much went out before that.
   int sendCommunicationData(int socketFd, const char* data, int length, int* written);
   int recvMessageBaseMethed(int socketFd, char* data, int length);
-  int recvPeek(int socketFd, char* data, int length);
+  // The bytes a look has taken off the socket and no read has consumed yet (a look never needs more than a
+  // start marker).
+  struct LookAhead {
+    static constexpr int kCapacity = 4;
+    char bytes[kCapacity];
+    int count = 0;
+  };
+  // Looks at the next `length` (<= LookAhead::kCapacity) bytes of the stream, waiting until they are there;
+  // returns `length`, fewer at the end of the stream, 0 when it has ended, -1 on a time-out or an error.
+  int recvPeek(int socketFd, LookAhead& ahead, char* data, int length);
   void recvCommunicationPackageLoop();
   void handleUrgentData(int socketFd);
   void eventLoopThread();

@@ -228,14 +228,14 @@ TEST_F(FaultMatrix, HostileBytesAroundAReplyLeaveTheLinkUp) {
       {"stray bytes inside the reply's body",
        [&](FakeController& f) { f.sendRaw(reply.substr(0, 14) + std::string("\x00\x00\x00", 3) + reply.substr(14)); },
        kAnyAnswer},
-      // A start marker cut in two by an urgent byte is lost with its packet: the request ends by its time-out.
+      // The urgent byte is out of band: the start marker it cuts in two is whole in the stream.
       {"urgent byte inside the reply's start marker",
        [&](FakeController& f) {
          f.sendRaw(reply.substr(0, 2));
          f.sendUrgent('!');
          f.sendRaw(reply.substr(2));
        },
-       ErrCode_RequestTimeout},
+       ErrCode_ResponseReturnError},
   };
   // Too short for a type and the trailer: the bytes the length field counts are read and dropped.
   for (int32_t length = 1; length <= 11; ++length) {

@@ -55,6 +55,7 @@ TEST(ReceiveHostile, UrgentDataNextToStrayBytesNeitherSpinsNorStallsTheStream) {
   struct Case {
     const char* name;
     std::function<void(FakeController&)> send;
+    const char* cut;  // the body of a packet the case sends around its urgent byte, which must come through
   };
   const Case cases[] = {
       {"stray byte, urgent byte, stray byte",
@@ -62,18 +63,23 @@ TEST(ReceiveHostile, UrgentDataNextToStrayBytesNeitherSpinsNorStallsTheStream) {
          f.sendRaw("\x0a");
          f.sendUrgent('\xab');
          f.sendRaw("\x0a");
-       }},
+       },
+       nullptr},
       {"three stray bytes, then an urgent byte and silence",
        [](FakeController& f) {
          f.sendRaw("\x0a\x0b\x0c");
          f.sendUrgent('\xab');
-       }},
+       },
+       nullptr},
+      // Out of band: the start marker the urgent byte cuts in two is whole in the stream.
       {"urgent byte inside a start marker",
        [](FakeController& f) {
-         f.sendRaw("\xEE\xCC");
+         const std::string packet = ruko::test::framePacket(41, "cut");
+         f.sendRaw(packet.substr(0, 2));
          f.sendUrgent('\xab');
-         f.sendRaw("\xFF\xFF");
-       }},
+         f.sendRaw(packet.substr(2));
+       },
+       "cut"},
   };
   // A spinning receive thread writes about two lines per microsecond; a few per read time-out are fine.
   const int kFlood = 1000;
@@ -93,6 +99,9 @@ TEST(ReceiveHostile, UrgentDataNextToStrayBytesNeitherSpinsNorStallsTheStream) {
     // count("") counts every line. Stop at once on a flood: it would fill memory while we waited.
     ASSERT_FALSE(waitFor([&] { return log.count("") > kFlood; }, 300ms)) << "the receive thread spins";
 
+    if (c.cut != nullptr) {
+      EXPECT_TRUE(waitFor([&] { return client.delivered(41, c.cut); }, 2000ms)) << "the cut packet is handed on";
+    }
     ASSERT_TRUE(fake.push(40, "after"));
     EXPECT_TRUE(waitFor([&] { return client.delivered(40, "after"); }, 2000ms))
         << "a packet after the urgent byte is handed on";

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "controller_bodies.h"
 #include "fake_controller.h"
 #include "log_capture.h"
 #include "robotcommunication.pb.h"
@@ -161,6 +162,12 @@ TEST_F(TransportFraming, SkipsWhatIsNotAPacketAndResynchronises) {
          fake.sendRawSplit({good.substr(0, 1), good.substr(1, 1), good.substr(2, 1), good.substr(3)});
        },
        0, 0},
+      // Past the read time-out (300 ms here): the two lines once, then the thread waits for the rest.
+      {"half a marker, then silence past the read time-out",
+       [&] {
+         fake.sendRawSplit({good.substr(0, 2), good.substr(2)}, 1000ms);
+       },
+       1, 0},
       {"length field 1", [&] { fake.sendRaw(headerWithLength(1, 1) + good); }, 0, 0},
       {"length field 8", [&] { fake.sendRaw(headerWithLength(8, 8) + good); }, 0, 0},
       {"length field 9", [&] { fake.sendRaw(headerWithLength(9, 9) + good); }, 0, 0},
@@ -200,6 +207,23 @@ TEST_F(TransportFraming, SkipsWhatIsNotAPacketAndResynchronises) {
     }
     EXPECT_TRUE(client.getCurrentConnectStatus());
   }
+}
+
+// Bursts far larger than the socket's buffers, one after another: every packet is handed on. (A look that
+// leaves a start marker's first bytes queued in the kernel can close the receive window on loopback; the
+// rest of the marker then never arrives and the link stalls for good.)
+TEST_F(TransportFraming, LongBurstsAreHandedOnWhole) {
+  const std::string body = ruko::test::jointStatusBody(1);
+  for (size_t burst = 1; burst <= 3; ++burst) {
+    ASSERT_TRUE(fake.pushBurst(41, body, 10000));
+    ASSERT_TRUE(waitFor([&] { return client.deliveredCount() == 10000 * burst; }, 10s))
+        << "burst " << burst << ": " << client.deliveredCount() << " handed on";
+  }
+  for (const auto& d : client.delivered()) {
+    ASSERT_EQ(d.type, 41);
+    ASSERT_EQ(d.body, body);
+  }
+  EXPECT_TRUE(client.getCurrentConnectStatus());
 }
 
 TEST_F(TransportFraming, DeliversTheLargestBodyTheBufferHolds) {
