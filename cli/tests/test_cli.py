@@ -9,19 +9,9 @@ import time
 
 import pytest
 
+from ruko_cli import as_json, ruko
+
 HOME = ["0", "-0.2618", "1.7453", "0.4364", "1.5708", "0"]
-
-
-def ruko(sim, *args, check=True):
-    env = dict(os.environ, RUKO_HOST=sim.host, RUKO_PORT=str(sim.port))
-    done = subprocess.run([os.environ["RUKO_CLI"], *args], env=env, capture_output=True, text=True, timeout=60)
-    if check:
-        assert done.returncode == 0, done.stderr
-    return done
-
-
-def as_json(done):
-    return [json.loads(line) for line in done.stdout.splitlines()]
 
 
 def test_session_from_the_shell(sim):

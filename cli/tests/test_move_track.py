@@ -1,26 +1,13 @@
 """`ruko move track FILE` against ruko-sim: both line formats, progress lines, refused files."""
 
-import json
 import math
-import os
-import subprocess
 
 import pytest
 
+from ruko_cli import as_json, ruko
+
 HOME = ["0.1", "-0.3", "1.6", "0.3", "1.5", "0.2"]
 POINTS = 12
-
-
-def ruko(sim, *args, check=True):
-    env = dict(os.environ, RUKO_HOST=sim.host, RUKO_PORT=str(sim.port))
-    done = subprocess.run([os.environ["RUKO_CLI"], *args], env=env, capture_output=True, text=True, timeout=60)
-    if check:
-        assert done.returncode == 0, done.stderr
-    return done
-
-
-def as_json(done):
-    return [json.loads(line) for line in done.stdout.splitlines()]
 
 
 @pytest.fixture(scope="module")
