@@ -25,13 +25,15 @@ env -u CMAKE_PREFIX_PATH -u LD_LIBRARY_PATH -u PKG_CONFIG_PATH \
   cmake -S "$work/examples" -B "$work/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 env -u LD_LIBRARY_PATH cmake --build "$work/build" -j "$(nproc)" --target ruko_hello
 env -u LD_LIBRARY_PATH "$work/build/ruko_hello"
-ldd "$work/build/ruko_hello" | grep -Eq 'libruko_sdk_d.so.2 => (/usr)?/lib/' || { echo "ruko_hello does not use the installed library"; exit 1; }
+# Captured first: with pipefail, grep -q leaving at its first match could fail the pipe through ldd's SIGPIPE.
+libraries=$(ldd "$work/build/ruko_hello")
+grep -Eq 'libruko_sdk_d.so.2 => (/usr)?/lib/' <<<"$libraries" || { echo "ruko_hello does not use the installed library"; echo "$libraries"; exit 1; }
 env -u PKG_CONFIG_PATH g++ -std=c++17 "$work/examples/hello.cpp" -o "$work/hello_pc" $(env -u PKG_CONFIG_PATH pkg-config --cflags --libs ruko_sdk)
 env -u LD_LIBRARY_PATH "$work/hello_pc" >/dev/null
 
 /usr/bin/ruko-sim --help >/dev/null
 # The installed simulator serves its page (and the system's three.js) from /usr/share/ruko-sim/web.
-if /usr/bin/ruko-sim --help | grep -q -- '--http '; then
+if grep -q -- '--http ' <<<"$(/usr/bin/ruko-sim --help)"; then
   out="$work/sim.out"
   /usr/bin/ruko-sim --port 0 --http 0 >"$out" 2>&1 &
   sim=$!
