@@ -625,4 +625,62 @@ int calibrateTool(const Connection& c, const std::string& file) {
   return 0;
 }
 
+namespace {
+
+// The quaternion of R = Rz(yaw) * Ry(pitch) * Rx(roll) in double precision (the library's conversion rounds
+// the angles to single precision first, which a description exact to the last digit cannot use).
+rrn::Ori quaternionOfRpy(double roll, double pitch, double yaw) {
+  const double cr = std::cos(roll / 2), sr = std::sin(roll / 2);
+  const double cp = std::cos(pitch / 2), sp = std::sin(pitch / 2);
+  const double cy = std::cos(yaw / 2), sy = std::sin(yaw / 2);
+  return rrn::Ori{cr * cp * cy + sr * sp * sy, sr * cp * cy - cr * sp * sy, cr * sp * cy + sr * cp * sy,
+                  cr * cp * sy - sr * sp * cy};
+}
+
+// The tool of `ruko urdf --tool`: false for a count other than 3, 6 or 7.
+bool toolOf(const std::vector<double>& numbers, rrn::ToolInEndDesc& tool) {
+  const std::size_t n = numbers.size();
+  if (n != 3 && n != 6 && n != 7) return false;
+  tool.toolInEndPosition = rrn::Pos{numbers[0], numbers[1], numbers[2]};
+  tool.toolInEndOrientation = rrn::Ori{1, 0, 0, 0};
+  if (n == 6) tool.toolInEndOrientation = quaternionOfRpy(numbers[3], numbers[4], numbers[5]);
+  if (n == 7) tool.toolInEndOrientation = rrn::Ori{numbers[3], numbers[4], numbers[5], numbers[6]};
+  return true;
+}
+
+int writeUrdf(const Connection& c, const ruko::ArmKinematics& arm, const ruko::ArmKinematics::UrdfOptions& options) {
+  std::string text;
+  if (const int code = arm.urdf(text, options)) return fail(c, "robot description of " + arm.modelName(), code);
+  if (c.json) {
+    print(Record().text("model", arm.modelName()).text("urdf", text), true);
+  } else {
+    std::fputs(text.c_str(), out());
+    std::fflush(out());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int urdf(const Connection& c, const std::string& model, const std::vector<double>& tool) {
+  ruko::ArmKinematics::UrdfOptions options;
+  options.withTool = !tool.empty();
+  if (options.withTool && !toolOf(tool, options.tool)) {
+    return fail(c, "--tool takes x,y,z or x,y,z,rx,ry,rz or x,y,z,w,qx,qy,qz", rrn::ErrCode_ParamError);
+  }
+  if (!model.empty()) {
+    std::unique_ptr<ruko::ArmKinematics> arm;
+    int code = 0;
+    if (!armOf(c, model, &arm, &code)) return code;
+    return writeUrdf(c, *arm, options);
+  }
+  Session s(c);
+  if (s.loginCode() != 0) return s.loginCode();
+  // The range the login installed for inverse kinematics; a controller without one gives the default limits.
+  if (const int code = s.robot().robotServiceGetJointRangeOfMotion(options.jointRange)) {
+    return fail(c, "joint range", code);
+  }
+  return writeUrdf(c, s.robot().kinematics(), options);
+}
+
 }  // namespace rukocli

@@ -53,6 +53,13 @@ int ik(const Connection& c, const std::vector<double>& pose, const std::vector<d
  * here; no controller. An unreadable file or a malformed line is ErrCode_ParamError.
  */
 int calibrateTool(const Connection& c, const std::string& file);
+/**
+ * The URDF robot description, written to the output as it is (with --json: one object, "urdf" the text): of arm
+ * model `model` by name (computed here), or when it is empty of the connected arm, with the model, lengths and
+ * calibration its login read and the joint range its controller reports. `tool` is empty or the frame tcp in the
+ * flange frame: x,y,z (m), x,y,z,rx,ry,rz (m, rad) or x,y,z,w,qx,qy,qz; another count is ErrCode_ParamError.
+ */
+int urdf(const Connection& c, const std::string& model, const std::vector<double>& tool);
 
 }  // namespace rukocli
 

@@ -120,6 +120,16 @@ int main(int argc, char** argv) {
       ->required();
   calibrate->callback(run([&] { return rukocli::calibrateTool(c, poseFile); }));
 
+  std::vector<double> tool;
+  CLI::App* urdf = app.add_subcommand(
+      "urdf", "URDF robot description of an arm model (computed here) or of the connected arm, to standard output");
+  urdf->add_option("--model", model, "arm model name, e.g. ruko_m05 (default: the connected arm, calibration included)");
+  urdf->add_option("--tool", tool,
+                   "adds the frame tcp in the flange frame: x,y,z (m), x,y,z,rx,ry,rz (m, rad) or x,y,z,w,qx,qy,qz "
+                   "(a negative first number: --tool=-0.1,0,0.2)")
+      ->delimiter(',');
+  urdf->callback(run([&] { return rukocli::urdf(c, model, tool); }));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -5,6 +5,7 @@ import math
 import os
 import signal
 import subprocess
+import xml.etree.ElementTree as ElementTree
 
 import pytest
 
@@ -80,6 +81,35 @@ def test_fk_and_ik_of_a_named_arm_model(sim):
     done = ruko(sim, "--json", "fk", *HOME, "--model", "no_such_arm", check=False)
     assert done.returncode == 2
     assert as_json(done)[0]["code"] == 10002
+
+
+def test_urdf_of_a_model_and_of_the_connected_arm(sim):
+    def joints_of(text):
+        robot = ElementTree.fromstring(text)
+        return robot, {j.get("name"): j for j in robot.iter("joint")}
+
+    robot, joints = joints_of(ruko(sim, "urdf", "--model", "ruko_m04").stdout)
+    assert robot.get("name") == "ruko_m04"
+    assert [j.get("type") for name, j in sorted(joints.items()) if name.startswith("joint")] == ["revolute"] * 6
+    assert {link.get("name") for link in robot.iter("link")} >= {"base_link", "link6", "flange", "tool0"}
+    assert "tcp_joint" not in joints
+
+    for tool in ("-0.01,0,0.12,0.3,-0.2,1.5707963267948966", "-0.01,0,0.12"):
+        _, joints = joints_of(ruko(sim, "urdf", "--model", "ruko_m04", "--tool=" + tool).stdout)
+        origin = joints["tcp_joint"].find("origin")
+        values = [float(v) for v in tool.split(",")]
+        assert [float(v) for v in origin.get("xyz").split()] == values[:3]
+        assert [float(v) for v in origin.get("rpy").split()] == pytest.approx((values + [0] * 3)[3:6], abs=1e-15)
+
+    # The connected arm: the simulator's model, its calibration, and the range it reports (none: the default).
+    [described] = as_json(ruko(sim, "--json", "urdf"))
+    robot, joints = joints_of(described["urdf"])
+    assert robot.get("name") == described["model"]
+    limit = joints["joint3"].find("limit")
+    assert (float(limit.get("lower")), float(limit.get("upper"))) == (-2 * math.pi, 2 * math.pi)
+
+    assert ruko(sim, "urdf", "--model", "ruko_m04", "--tool", "0,0", check=False).returncode == 2
+    assert ruko(sim, "urdf", "--model", "ruko_m18", check=False).returncode == 4  # no closed form
 
 
 @pytest.mark.parametrize("args,status", [

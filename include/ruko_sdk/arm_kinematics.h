@@ -160,6 +160,45 @@ class RUKO_SDK_API ArmKinematics {
                                 const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
                                 ruko_robot_namespace::Pos& basePoint) const;
 
+  // ---- Robot description ----------------------------------------------------------------------------
+
+  /** What urdf() writes besides the arm's own chain. */
+  struct UrdfOptions {
+    /** The robot's name attribute; empty: the model name. */
+    std::string robotName;
+    /** Whether to add the frame `tcp` at `tool` (offset and orientation in the flange frame). */
+    bool withTool = false;
+    ruko_robot_namespace::ToolInEndDesc tool{{0, 0, 0}, {1, 0, 0, 0}};
+    /**
+     * The joint limits (radians) when `enable` is set, e.g. the range a connection's login installed
+     * (ServiceInterface::robotServiceGetJointRangeOfMotion); otherwise every joint gets (-2 pi, 2 pi), the range
+     * inverse kinematics works in before any is installed.
+     */
+    ruko_robot_namespace::JointRangeOfMotion jointRange{};
+    /**
+     * Velocity limits (rad/s), joint 1 first. The default is the highest joint speed a move profile accepts
+     * (500 deg/s): a ceiling, not the arm's rating.
+     */
+    double velocity[6] = {8.726646259971648, 8.726646259971648, 8.726646259971648,
+                          8.726646259971648, 8.726646259971648, 8.726646259971648};
+    /** Effort limits (N m). Neither the protocol nor the parameters give them: the default is a placeholder. */
+    double effort[6] = {1000, 1000, 1000, 1000, 1000, 1000};
+  };
+
+  /**
+   * The arm as a URDF robot description: links base_link, link1 ... link6, flange and tool0 (the frame of the
+   * flange poses of forwardKinematics), tcp when options.withTool is set; revolute joints joint1 ... joint6 that
+   * take the controller's joint angles. Each joint's origin holds its modified Denavit-Hartenberg transform with
+   * the joint's zero offset (and, when calibration deltas are installed, every delta), so the pose of tool0 in
+   * base_link equals forwardKinematics() to rounding. Cylinders as visual and collision geometry; no inertia.
+   * Written on success only. ErrCode_ParamError without an arm or for options that are not finite (a zero tool
+   * quaternion, limits that are not positive, an enabled range whose minimum is not below its maximum);
+   * ErrCode_FkFailed for a model without closed-form kinematics.
+   */
+  int urdf(std::string& description, const UrdfOptions& options) const;
+  /** As above with the default options. */
+  int urdf(std::string& description) const;
+
  private:
   struct Model;  // the parameter snapshot; defined inside the library
 

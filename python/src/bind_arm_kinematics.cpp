@@ -149,6 +149,35 @@ void bindArmKinematics(FacadeClass& cls, py::module_& m) {
       },
       kLocal, py::arg("userCoordPoint"), py::arg("userCoordSystem"), "-> (code, Pos)");
 
+  ak.def(
+      "urdf",
+      [](const AK& self, std::optional<rrn::ToolInEndDesc> tool, std::optional<rrn::JointRangeOfMotion> jointRange,
+         const std::string& robotName, std::optional<Doubles> velocity, std::optional<Doubles> effort) {
+        AK::UrdfOptions options;
+        options.robotName = robotName;
+        if (tool) {
+          options.withTool = true;
+          options.tool = *tool;
+        }
+        if (jointRange) options.jointRange = *jointRange;
+        if (velocity) {
+          need(*velocity, 6, "velocity");
+          std::copy(velocity->begin(), velocity->end(), options.velocity);
+        }
+        if (effort) {
+          need(*effort, 6, "effort");
+          std::copy(effort->begin(), effort->end(), options.effort);
+        }
+        std::string text;
+        const int code = self.urdf(text, options);
+        return std::make_tuple(code, text);
+      },
+      kLocal, py::arg("tool") = py::none(), py::arg("jointRange") = py::none(), py::arg("robotName") = "",
+      py::arg("velocity") = py::none(), py::arg("effort") = py::none(),
+      "-> (code, text): the URDF robot description (base_link, link1 ... link6, flange, tool0; tcp with a "
+      "ToolInEndDesc). Limits from jointRange when its enable is set, else (-2 pi, 2 pi); velocity (rad/s) and "
+      "effort (N m) six values each, defaults a ceiling and a placeholder. The text is empty on failure.");
+
   // Plain-list forms for the Pythonic layer, as the module's _fkPose and _ikJoints: on an object, and on a
   // facade's own arm (Robot.fk, Robot.ik) without making an ArmKinematics object per call.
   ak.def("_fkPose", &fkPose, kLocal, py::arg("joints"));

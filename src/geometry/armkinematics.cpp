@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "geometry/armkinematics_model.h"
 #include "geometry/robotutilservice.h"
 #include "kinematics/arm_model.h"
 #include "kinematics/ikfunc.h"
@@ -19,13 +20,6 @@
 namespace rn = ruko_robot_namespace;
 
 namespace ruko {
-
-// Hidden explicitly: a class nested in an exported class would otherwise be exported with it.
-struct __attribute__((visibility("hidden"))) ArmKinematics::Model {
-  int robotType = -1;
-  const char* name = "";
-  KinematicParams params;
-};
 
 namespace {
 
