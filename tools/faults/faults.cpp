@@ -114,18 +114,22 @@ void onSignal(int number) {
   std::raise(number);
 }
 
-// A zombie counts as gone: a run killed outright may wait a while for its parent to reap it.
-bool processAlive(pid_t pid) {
-  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-  if (f == nullptr) return false;
-  char state = 'Z';
+// The state letter of /proc/.../stat ('R', 'S', 'T' stopped, 'Z' zombie, ...); 0 when it cannot be read.
+char taskState(const std::string& statPath) {
+  FILE* f = std::fopen(statPath.c_str(), "r");
+  if (f == nullptr) return 0;
   // pid (comm) state ...; comm may hold blanks and parentheses, so read after the last ')'.
   char line[512] = "";
   const bool read = std::fgets(line, sizeof(line), f) != nullptr;
   std::fclose(f);
   const char* close = read ? std::strrchr(line, ')') : nullptr;
-  if (close != nullptr && close[1] == ' ') state = close[2];
-  return state != 'Z' && state != 'X';
+  return close != nullptr && close[1] == ' ' ? close[2] : 0;
+}
+
+// A zombie counts as gone: a run killed outright may wait a while for its parent to reap it.
+bool processAlive(pid_t pid) {
+  const char state = taskState("/proc/" + std::to_string(pid) + "/stat");
+  return state != 0 && state != 'Z' && state != 'X';
 }
 
 // Namespaces of earlier runs whose program is gone (a run killed outright cannot clean up after itself).
@@ -229,7 +233,24 @@ class Simulator {
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
-  void freeze() { kill(m_pid, SIGSTOP); }
+  // Returns once every thread of the simulator has stopped: the signal takes effect only when a thread next
+  // enters the kernel, and a request sent before that could still be answered.
+  void freeze() {
+    kill(m_pid, SIGSTOP);
+    const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
+    for (int tries = 0; tries < 1000; ++tries) {
+      bool allStopped = true;
+      if (DIR* dir = opendir(tasks.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+          if (entry->d_name[0] == '.') continue;
+          if (taskState(tasks + "/" + entry->d_name + "/stat") != 'T') allStopped = false;
+        }
+        closedir(dir);
+      }
+      if (allStopped) return;
+      std::this_thread::sleep_for(1ms);
+    }
+  }
   void thaw() { kill(m_pid, SIGCONT); }
 
  private:
