@@ -438,6 +438,9 @@ void RobotCommunicationClient::recvCommunicationPackageLoop() {
         sendHeartbeat(socketFd);
         m_linkWatch.heartbeatSent(now);
       } else if (step == ruko::LinkWatch::Step::Lost) {
+        if (m_stopReceiving.load()) {
+          break;  // our own disconnect is under way: it reports the end of the link itself
+        }
         ruko::logPrint(LL_ERROR, "sdk communication log: Nothing received from the server for %lld ms, link lost.",
                        static_cast<long long>(m_linkDeadline.count()));
         reportLostLink(socketFd);
