@@ -75,6 +75,15 @@ class RUKO_SDK_API ServiceInterface {
   void robotServiceGetConnectStatus(bool& connected);
   /** Blocking: waits for the controller's handshake verdict. */
   int robotServiceRobotHandShake(bool isBlock);
+  /**
+   * How fast a dead link is noticed, from the next login on. After heartbeatIdleMs with nothing received the
+   * library sends the controller a heartbeat; after deadlineMs with nothing received the link counts as lost,
+   * as if the controller had closed it (one socket-disconnected event, every wait ends with
+   * ErrCode_SocketDisconnect). The socket's keep-alive and user time-out follow the same values. Defaults
+   * 1,000 and 2,500 ms; a slow network wants a longer deadline. Needs 0 < heartbeatIdleMs < deadlineMs <=
+   * 3,600,000, otherwise ErrCode_ParamError and nothing changes.
+   */
+  int robotServiceSetLinkLiveness(int heartbeatIdleMs, int deadlineMs);
 
   // ---- Real-time pushes and callbacks ------------------------------------------------------------
   // Joint-status, waypoint, end-speed and MoveP callbacks run on the connection's receive thread, the event

@@ -197,6 +197,10 @@ void bindConnection(FacadeClass& cls) {
       kNoGil, "-> bool");
   cls.def("robotServiceRobotHandShake", [](PyFacade& self, bool block) { return self.si().robotServiceRobotHandShake(block); },
           kNoGil, py::arg("isBlock"));
+  cls.def("robotServiceSetLinkLiveness",
+          [](PyFacade& self, int idle, int deadline) { return self.si().robotServiceSetLinkLiveness(idle, deadline); },
+          kNoGil, py::arg("heartbeatIdleMs"), py::arg("deadlineMs"),
+          "From the next login: a heartbeat after heartbeatIdleMs of silence, the link lost after deadlineMs.");
 
   cls.def("robotServiceSetRealTimeJointStatusPush",
           [](PyFacade& self, bool on) { return self.si().robotServiceSetRealTimeJointStatusPush(on); }, kNoGil,

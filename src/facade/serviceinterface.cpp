@@ -2,6 +2,8 @@
 // pushes and the forwarding of the application's callbacks.
 #include "ruko_sdk/serviceinterface.h"
 
+#include <chrono>
+
 #include "facade/movep_index_map.h"
 #include "facade/serviceinterface_impl.h"
 #include "util/errorinfoservice.h"
@@ -103,6 +105,17 @@ void ServiceInterface::robotServiceGetConnectStatus(bool& connected) {
 }
 
 int ServiceInterface::robotServiceRobotHandShake(bool isBlock) { return m_impl->base().robotHandShakeService(isBlock); }
+
+int ServiceInterface::robotServiceSetLinkLiveness(int heartbeatIdleMs, int deadlineMs) {
+  constexpr int kLongestDeadlineMs = 3600000;
+  if (heartbeatIdleMs <= 0 || deadlineMs <= heartbeatIdleMs || deadlineMs > kLongestDeadlineMs) {
+    ruko::logPrint(LL_ERROR, "sdk log: robotServiceSetLinkLiveness: needs 0 < heartbeat idle (%d ms) < deadline (%d ms) <= %d ms.",
+                   heartbeatIdleMs, deadlineMs, kLongestDeadlineMs);
+    return ErrCode_ParamError;
+  }
+  m_impl->base().setLinkLiveness(std::chrono::milliseconds(heartbeatIdleMs), std::chrono::milliseconds(deadlineMs));
+  return ErrnoSucc;
+}
 
 // ---- Pushes and callbacks -------------------------------------------------------------------------------
 

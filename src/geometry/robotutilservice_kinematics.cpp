@@ -74,6 +74,8 @@ int RobotUtilService::robotIk(const ruko::ArmModel& arm, const double* startPoin
 
 int RobotUtilService::robotIk(const rn::Pos& position, const rn::Ori& ori,
                               std::vector<rn::wayPoint_S>& wayPointVector) {
+  // Emptied first, whatever the outcome: a refused pose must not leave an earlier call's solutions there.
+  wayPointVector.clear();
   const auto params = ruko::kinematicParams();
   const JointRangeOfMotion range = ruko::jointRangeOfMotion();
   rn::wayPoint_S solutions[kMaxIkSolutions];

@@ -1,5 +1,7 @@
 #include "transport/event_dispatcher.h"
 
+#include <utility>
+
 #include "util/log.h"
 
 using namespace ruko_robot_namespace;
@@ -26,7 +28,7 @@ bool RobotEventQueue::push(const RobotEventInfo& event) {
   return true;
 }
 
-const RobotEvent* RobotEventQueue::front() const {
+RobotEvent* RobotEventQueue::front() {
   const uint32_t r = m_rIdx.load(std::memory_order_relaxed);
   if (m_wIdx.load(std::memory_order_acquire) == r) {
     return nullptr;
@@ -87,16 +89,18 @@ void RobotEventDispatcher::run() {
         return;
       }
     }
-    const RobotEvent* entry = m_ring.front();
+    // Taken out of the ring before the callback runs: a slow callback holds no slot, so the full capacity
+    // is left for the events that arrive meanwhile.
+    RobotEvent* entry = m_ring.front();
     RobotEventInfo info;
     info.eventType = static_cast<RobotEventType>(entry->m_eventType);
     info.eventCode = entry->m_evnetCode;
-    info.eventContent = entry->m_eventContent;
+    info.eventContent = std::move(entry->m_eventContent);
+    m_ring.pop();
     m_deliver(m_context, info);
     if (t_dispatcherGone) {
       return;  // the dispatcher was destroyed by the callback
     }
-    m_ring.pop();
   }
 }
 

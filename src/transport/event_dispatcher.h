@@ -29,8 +29,8 @@ class RobotEventQueue {
 
   // Producer side. False when the ring is full (the event is dropped).
   bool push(const ruko_robot_namespace::RobotEventInfo& event);
-  // Consumer side: the oldest event, left in its slot; null when the ring is empty.
-  const RobotEvent* front() const;
+  // Consumer side: the oldest event, left in its slot until pop(); null when the ring is empty.
+  RobotEvent* front();
   // Consumer side: releases the slot front() returned.
   void pop();
   bool empty() const;
@@ -45,8 +45,8 @@ class RobotEventQueue {
 // Hands robot events to the application on its own thread, in arrival order. The thread sleeps on a
 // condition until an event arrives or it is told to stop: an idle client does not wake up.
 //
-// An event stays in the ring until its delivery has returned, so a consumer held up inside a callback
-// still counts its event against the capacity: with the thread held, exactly 4,096 further pushes fit.
+// An event leaves the ring before it is delivered, so a consumer held up inside a callback keeps no slot:
+// with the thread held, exactly 4,096 further pushes fit.
 class RobotEventDispatcher {
  public:
   using Deliver = void (*)(void* context, const ruko_robot_namespace::RobotEventInfo& event);

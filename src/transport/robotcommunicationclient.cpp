@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -15,6 +16,7 @@
 
 #include "codec/protoencodedecode.h"
 #include "transport/event_intake.h"
+#include "transport/link_watch.h"
 #include "transport/packet_reader.h"
 #include "util/log.h"
 #include "util/timing.h"
@@ -60,6 +62,25 @@ void setSocketTimeouts(int fd, const ruko::TimingTable& timing) {
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof(send));
 }
 
+// The kernel's share of the liveness: keep-alive probes after `idle` of silence, one a second, and a user
+// time-out of `deadline` for data that stays unacknowledged (cable pulled, host gone). The protocol heartbeat
+// covers what the kernel cannot see: a peer whose process hangs while its kernel still acknowledges.
+void setSocketLiveness(int fd, std::chrono::milliseconds idle, std::chrono::milliseconds deadline) {
+  const auto seconds = [](std::chrono::milliseconds d) {
+    return static_cast<int>(std::max<long long>(1, (d.count() + 999) / 1000));
+  };
+  const int on = 1;
+  const int keepIdle = seconds(idle);
+  const int keepInterval = 1;
+  const int keepCount = seconds(deadline - idle);
+  const auto userTimeout = static_cast<unsigned int>(deadline.count());
+  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &keepIdle, sizeof(keepIdle));
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &keepInterval, sizeof(keepInterval));
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &keepCount, sizeof(keepCount));
+  setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof(userTimeout));
+}
+
 }  // namespace
 
 RobotCommunicationClient::RobotCommunicationClient()
@@ -97,6 +118,11 @@ void RobotCommunicationClient::setServerIP(const std::string& serverIP) {
 void RobotCommunicationClient::setServerPort(int port) {
   std::lock_guard<std::mutex> lock(m_connectionMutex);
   m_serverport = port;
+}
+
+void RobotCommunicationClient::setLinkLiveness(std::chrono::milliseconds idle, std::chrono::milliseconds deadline) {
+  m_chosenHeartbeatIdleMs.store(idle.count());
+  m_chosenLinkDeadlineMs.store(deadline.count());
 }
 
 int RobotCommunicationClient::connectRobotServer() {
@@ -212,6 +238,12 @@ int RobotCommunicationClient::connectCommunicationServer() {
 
   // The send time-out also bounds the connect.
   const ruko::TimingTable timing = ruko::timing();
+  const long long chosenIdle = m_chosenHeartbeatIdleMs.load();
+  const long long chosenDeadline = m_chosenLinkDeadlineMs.load();
+  const bool chosen = chosenIdle > 0 && chosenDeadline > chosenIdle;
+  m_heartbeatIdle = chosen ? std::chrono::milliseconds(chosenIdle) : timing.linkHeartbeatIdle;
+  m_linkDeadline = chosen ? std::chrono::milliseconds(chosenDeadline) : timing.linkDeadline;
+  setSocketLiveness(fd, m_heartbeatIdle, m_linkDeadline);
   setSocketTimeouts(fd, timing);
   if (connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof(server)) != 0) {
     close(fd);
@@ -240,7 +272,7 @@ bool RobotCommunicationClient::encodeAndSendCommunicationPackage(int socketFd, c
   return sendPacketLocked(socketFd < 0 ? m_socketFd.load() : socketFd, request);
 }
 
-bool RobotCommunicationClient::sendPacketLocked(int socketFd, const CommunicationRequest& request) {
+bool RobotCommunicationClient::sendPacketLocked(int socketFd, const CommunicationRequest& request, int flags) {
   if (request.m_textLength < 0 || (request.m_textPtr == nullptr && request.m_textLength != 0)) {
     ruko::logPrint(LL_ERROR, "sdk communication log: Invalid request body. length:%d", request.m_textLength);
     return false;
@@ -264,7 +296,7 @@ bool RobotCommunicationClient::sendPacketLocked(int socketFd, const Communicatio
 
   const int total = static_cast<int>(length) + 8;
   int written = 0;
-  const int result = sendCommunicationData(socketFd, out, total, &written);
+  const int result = sendCommunicationData(socketFd, out, total, &written, flags);
   if (result != total) {
     ruko::logPrint(LL_ERROR, "sdk communication log: Socket send messages error. errorcode=%d", result);
     if (written > 0) {
@@ -277,11 +309,12 @@ bool RobotCommunicationClient::sendPacketLocked(int socketFd, const Communicatio
   return true;
 }
 
-int RobotCommunicationClient::sendCommunicationData(int socketFd, const char* data, int length, int* written) {
+int RobotCommunicationClient::sendCommunicationData(int socketFd, const char* data, int length, int* written,
+                                                    int flags) {
   int done = 0;
   while (done < length) {
     const int chunk = std::min(kSocketChunk, length - done);
-    const ssize_t r = send(socketFd, data + done, static_cast<size_t>(chunk), MSG_NOSIGNAL);
+    const ssize_t r = send(socketFd, data + done, static_cast<size_t>(chunk), MSG_NOSIGNAL | flags);
     if (r < 0 && errno == EINTR) {
       continue;
     }
@@ -299,7 +332,7 @@ int RobotCommunicationClient::recvMessageBaseMethed(int socketFd, char* data, in
   int done = 0;
   while (done < length) {
     const int chunk = std::min(kSocketChunk, length - done);
-    const ssize_t r = recv(socketFd, data + done, static_cast<size_t>(chunk), 0);
+    const ssize_t r = recvStamped(socketFd, data + done, static_cast<size_t>(chunk));
     if (r < 0 && errno == EINTR) {
       continue;
     }
@@ -311,6 +344,14 @@ int RobotCommunicationClient::recvMessageBaseMethed(int socketFd, char* data, in
   return done;
 }
 
+ssize_t RobotCommunicationClient::recvStamped(int socketFd, char* data, size_t length) {
+  const ssize_t r = recv(socketFd, data, length, 0);
+  if (r > 0) {
+    m_linkWatch.received(std::chrono::steady_clock::now());
+  }
+  return r;
+}
+
 int RobotCommunicationClient::recvPeek(int socketFd, LookAhead& ahead, char* data, int length) {
   // The look takes the bytes off the socket into `ahead` rather than leaving them queued with MSG_PEEK. A few
   // bytes left in the kernel's queue keep the memory of the whole segment they came in; on loopback that can
@@ -320,7 +361,7 @@ int RobotCommunicationClient::recvPeek(int socketFd, LookAhead& ahead, char* dat
   // in place can never get past.
   length = std::min(length, static_cast<int>(LookAhead::kCapacity));
   while (ahead.count < length) {
-    const ssize_t r = recv(socketFd, ahead.bytes + ahead.count, static_cast<size_t>(length - ahead.count), 0);
+    const ssize_t r = recvStamped(socketFd, ahead.bytes + ahead.count, static_cast<size_t>(length - ahead.count));
     if (r > 0) {
       ahead.count += static_cast<int>(r);
       continue;
@@ -379,6 +420,7 @@ void RobotCommunicationClient::recvCommunicationPackageLoop() {
   SocketByteSource source(*this, socketFd);
   // Read once per connection: the table is copied under a mutex, too dear for every packet.
   const int turnMs = static_cast<int>(ruko::timing().receiveTurn.count());
+  m_linkWatch = ruko::LinkWatch(m_heartbeatIdle, m_linkDeadline, std::chrono::steady_clock::now());
   while (!m_stopReceiving.load() && m_connectStatus.load(std::memory_order_acquire)) {
     // Both conditions are armed afresh on every turn; poll() has no limit on the descriptor's number.
     pollfd p{socketFd, POLLIN | POLLPRI, 0};
@@ -388,6 +430,22 @@ void RobotCommunicationClient::recvCommunicationPackageLoop() {
       continue;
     }
     if (ready == 0) {
+      // Only a turn with nothing to read is silence: bytes waiting in the socket after a long callback are
+      // read first and count as received.
+      const auto now = std::chrono::steady_clock::now();
+      const ruko::LinkWatch::Step step = m_linkWatch.step(now);
+      if (step == ruko::LinkWatch::Step::SendHeartbeat) {
+        sendHeartbeat(socketFd);
+        m_linkWatch.heartbeatSent(now);
+      } else if (step == ruko::LinkWatch::Step::Lost) {
+        if (m_stopReceiving.load()) {
+          break;  // our own disconnect is under way: it reports the end of the link itself
+        }
+        ruko::logPrint(LL_ERROR, "sdk communication log: Nothing received from the server for %lld ms, link lost.",
+                       static_cast<long long>(m_linkDeadline.count()));
+        reportLostLink(socketFd);
+        break;
+      }
       continue;
     }
     if ((p.revents & POLLPRI) != 0 && ((p.revents & POLLIN) == 0 || sockatmark(socketFd) == 1)) {
@@ -405,16 +463,10 @@ void RobotCommunicationClient::recvCommunicationPackageLoop() {
       if (m_stopReceiving.load()) {
         break;  // our own shutdown(): a disconnect, not a loss of the link
       }
-      m_connectStatus.store(false, std::memory_order_release);
-      // Senders now fail at once; the descriptor itself is closed by the next connect or disconnect.
-      shutdown(socketFd, SHUT_RDWR);
       if (r == 0) {
         ruko::logPrint(LL_ERROR, "sdk communication log: recv return 0, Server disconnenct.");
       }
-      const int length = makeDisconnectEventCommunicationPackage();
-      if (length > 0) {
-        responseProcess(-1, m_recvBuffer.get(), length);
-      }
+      reportLostLink(socketFd);
       break;
     }
     // Fewer than 12 bytes leave no room for a type and the trailing check field and end marker.
@@ -425,6 +477,33 @@ void RobotCommunicationClient::recvCommunicationPackageLoop() {
       }
     }
   }
+}
+
+void RobotCommunicationClient::sendHeartbeat(int socketFd) {
+  // A request being written holds the lock; it asks for an answer too, so this turn needs no heartbeat.
+  std::unique_lock<std::mutex> lock(m_sendRequestMutex, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    return;
+  }
+  CommunicationRequest heartbeat;
+  heartbeat.setProperty(-1, CommunicationMateType::CommunicationType_communicationHeart, nullptr, 0);
+  // MSG_DONTWAIT: a full send buffer must not hold up the receive thread, which watches the deadline. The
+  // controller's answer lands in the heartbeat's response slot like that of any unanswered request.
+  sendPacketLocked(socketFd, heartbeat, MSG_DONTWAIT);
+}
+
+void RobotCommunicationClient::reportLostLink(int socketFd) {
+  m_connectStatus.store(false, std::memory_order_release);
+  // Senders now fail at once; the descriptor itself is closed by the next connect or disconnect.
+  shutdown(socketFd, SHUT_RDWR);
+  const int length = makeDisconnectEventCommunicationPackage();
+  if (length > 0) {
+    responseProcess(-1, m_recvBuffer.get(), length);
+    if (t_clientGone) {
+      return;  // a callback destroyed the client
+    }
+  }
+  linkLostProcess();
 }
 
 void RobotCommunicationClient::eventLoopThread() {

@@ -1,13 +1,17 @@
 #ifndef RUKO_TRANSPORT_ROBOTCOMMUNICATIONCLIENT_H
 #define RUKO_TRANSPORT_ROBOTCOMMUNICATIONCLIENT_H
 
+#include <sys/types.h>
+
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "transport/communicationrequest.h"
+#include "transport/link_watch.h"
 
 // The one TCP connection to the controller: framing, the send path and the receive thread. Bodies are
 // opaque here; every unframed packet goes to responseProcess() on the receive thread.
@@ -47,6 +51,11 @@ class RobotCommunicationClient {
   int disconnectRobotServer();
   bool getCurrentConnectStatus() const { return m_connectStatus.load(std::memory_order_acquire); }
 
+  // Link liveness for the next connection: a heartbeat after `idle` with nothing received, the link lost
+  // after `deadline` with nothing received (see LinkWatch); the socket's keep-alive and user time-out follow
+  // the same two values. Until called, the timing table's values. The caller checks 0 < idle < deadline.
+  void setLinkLiveness(std::chrono::milliseconds idle, std::chrono::milliseconds deadline);
+
   // True when every byte of the framed request was written.
   bool encodeAndSendCommunicationPackage(const CommunicationRequest& request);
   // The same on a given socket; a negative socket means the client's own.
@@ -61,6 +70,9 @@ class RobotCommunicationClient {
   // Called once when our own side ends a live connection (disconnectRobotServer), not when the server
   // closes it (that arrives as a disconnect packet through responseProcess).
   virtual void localDisconnectProcess() {}
+  // On the receive thread, once, when it finds the link gone (the server closed it, or it stayed silent
+  // past the deadline), after the disconnect packet went through responseProcess().
+  virtual void linkLostProcess() {}
   // True on a receive thread whose client was destroyed from inside one of its own callbacks: that thread
   // must return without touching the client again.
   static bool ownerDestroyedOnThisThread();
@@ -68,7 +80,7 @@ class RobotCommunicationClient {
  private:
   class SocketByteSource;
 
-  bool sendPacketLocked(int socketFd, const CommunicationRequest& request);
+  bool sendPacketLocked(int socketFd, const CommunicationRequest& request, int flags = 0);
   int connectCommunicationServer();
   void disconnectCommunicationServer();
   // Takes the connection lock; on this client's own receive thread only if it is free at once.
@@ -76,8 +88,10 @@ class RobotCommunicationClient {
   void stopReceiveThreadLocked();
 
   // Returns the total, or the failing call's 0 or -1; *written tells how much went out before that.
-  int sendCommunicationData(int socketFd, const char* data, int length, int* written);
+  int sendCommunicationData(int socketFd, const char* data, int length, int* written, int flags = 0);
   int recvMessageBaseMethed(int socketFd, char* data, int length);
+  // One recv() that also tells the link watch that bytes arrived.
+  ssize_t recvStamped(int socketFd, char* data, size_t length);
   // The bytes a look has taken off the socket and no read has consumed yet (a look never needs more than a
   // start marker).
   struct LookAhead {
@@ -89,6 +103,11 @@ class RobotCommunicationClient {
   // returns `length`, fewer at the end of the stream, 0 when it has ended, -1 on a time-out or an error.
   int recvPeek(int socketFd, LookAhead& ahead, char* data, int length);
   void recvCommunicationPackageLoop();
+  // The receive thread's heartbeat: never waits for the send lock or for room in the socket buffer.
+  void sendHeartbeat(int socketFd);
+  // The road of every lost link: the status goes false, senders fail at once, one disconnect packet goes
+  // through responseProcess(), then linkLostProcess().
+  void reportLostLink(int socketFd);
   void handleUrgentData(int socketFd);
   void eventLoopThread();
   int makeDisconnectEventCommunicationPackage();
@@ -101,6 +120,14 @@ class RobotCommunicationClient {
   std::unique_ptr<char[]> m_sendBuffer;
   std::atomic<bool> m_connectStatus;
   std::atomic<bool> m_stopReceiving;
+  // The application's liveness choice in milliseconds; 0: the timing table's.
+  std::atomic<long long> m_chosenHeartbeatIdleMs{0};
+  std::atomic<long long> m_chosenLinkDeadlineMs{0};
+  // The values of the current connection, fixed at its connect (read by its receive thread).
+  std::chrono::milliseconds m_heartbeatIdle{0};
+  std::chrono::milliseconds m_linkDeadline{0};
+  // Receive thread only: the current connection's heartbeat and deadline.
+  ruko::LinkWatch m_linkWatch{std::chrono::milliseconds(0), std::chrono::milliseconds(0), {}};
   std::mutex m_sendRequestMutex;
   // Serialises connect and disconnect; held across the join of the receive thread.
   std::mutex m_connectionMutex;

@@ -46,8 +46,9 @@ class RobotControlServices : public RobotCommunicationClient {
   ~RobotControlServices() override;
 
   // ---- Engine ------------------------------------------------------------------------------------------------
-  // Sends one request and waits for the response of its type (up to the response wait). A disconnect does
-  // not wake the waiter; it ends by the time-out. Push types (2, 3, 7, 11, 133) are refused with
+  // Sends one request and waits for the response of its type (up to the response wait). A lost link (the
+  // server closed it or it went silent) ends the wait at once with ErrCode_SocketDisconnect; our own logout
+  // does not wake the waiter, it ends by the time-out. Push types (2, 3, 7, 11, 133) are refused with
   // ErrCode_ParamError: only the receive thread writes their slots.
   int sendRequestWaitResponse(const CommunicationRequest& request, CommunicationResponse& response);
   // The body (a new[] array, or null with length 0) is taken over and released whatever the outcome.
@@ -218,6 +219,7 @@ class RobotControlServices : public RobotCommunicationClient {
 
  protected:
   void localDisconnectProcess() override;
+  void linkLostProcess() override;
 
  private:
   template <class Callback>
@@ -284,6 +286,8 @@ class RobotControlServices : public RobotCommunicationClient {
 
   std::unique_ptr<CommunicationResponse[]> m_robotCommandResponseSet;
   std::unique_ptr<std::mutex[]> m_robotCommandMutexSet;
+  // Counts the links found lost; a request wait ends when it changes.
+  std::atomic<uint64_t> m_linkLosses{0};
 
   CallbackSlot<RobotEventCallback> m_robotEventCallback;
   CallbackSlot<RealTimeEndSpeedCallback> m_robotEndSpeedCallback;

@@ -58,6 +58,8 @@ int RobotControlServices::sendRequestWaitResponse(const CommunicationRequest& re
     ruko::logPrint(LL_ERROR, "sdk log: Invalid request body. cmd type: %d length:%d", index, request.m_textLength);
     return ErrCode_ParamError;
   }
+  // Taken before the status: a link lost from here on ends the wait below.
+  const uint64_t linkLosses = m_linkLosses.load();
   if (!getCurrentConnectStatus()) {
     ruko::logPrint(LL_ERROR, "sdk log: Current connect disconnect.");
     return ErrCode_SocketDisconnect;
@@ -93,7 +95,14 @@ int RobotControlServices::sendRequestWaitResponse(const CommunicationRequest& re
 
   std::unique_lock<std::mutex> slotLock(slot.m_mutex);
   const auto deadline = std::chrono::steady_clock::now() + ruko::timing().responseWait;
-  if (!slot.m_conditon.wait_until(slotLock, deadline, [&slot] { return slot.isFilled(); })) {
+  slot.m_conditon.wait_until(slotLock, deadline,
+                             [&] { return slot.isFilled() || m_linkLosses.load() != linkLosses; });
+  if (!slot.isFilled()) {
+    if (m_linkLosses.load() != linkLosses) {
+      ruko::logPrint(LL_ERROR, "sdk log: The connection was lost while waiting for the response. cmd type: %d %s",
+                     index, describe(type).c_str());
+      return ErrCode_SocketDisconnect;
+    }
     ruko::logPrint(LL_ERROR, "sdk log: Wait response timeout. cmd type: %d %s", index, describe(type).c_str());
     return ErrCode_RequestTimeout;
   }
@@ -240,6 +249,17 @@ void RobotControlServices::responseProcess(int socketFd, const char* data, int l
   std::lock_guard<std::mutex> slotLock(slot.m_mutex);
   slot.setProperty(socketFd, type, copy, bodyLength);
   slot.m_conditon.notify_all();
+}
+
+void RobotControlServices::linkLostProcess() {
+  m_linkLosses.fetch_add(1);
+  // Under each slot's mutex: a requester tests the count under it, so it either sees the new count or is
+  // already waiting when the notification comes.
+  for (int i = 0; i < COMMAND_SLOT_COUNT; ++i) {
+    CommunicationResponse& slot = m_robotCommandResponseSet[i];
+    std::lock_guard<std::mutex> lock(slot.m_mutex);
+    slot.m_conditon.notify_all();
+  }
 }
 
 void RobotControlServices::disconnectProcess() { robotRealTimeEventProcess(ruko::RobotEventIntake::disconnectEvent()); }

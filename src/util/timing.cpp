@@ -32,6 +32,10 @@ TimingTable fastTiming() {
   t.loginBaseParamRetryPause = milliseconds(5);
   t.startupBaseParamRetryPause = milliseconds(5);
   t.forceControlPlanWait = milliseconds(5);
+  // Left long: a scripted controller answers only what its test scripts, so heartbeats every few tens of
+  // milliseconds would end its links. Tests of the liveness itself set their own values.
+  t.linkHeartbeatIdle = milliseconds(60000);
+  t.linkDeadline = milliseconds(120000);
   return t;
 }
 

@@ -27,6 +27,11 @@ struct TimingTable {
   milliseconds loginBaseParamRetryPause{50};     // between tries of the base parameters after login
   milliseconds startupBaseParamRetryPause{1000};  // between tries of the base parameters after start-up
   milliseconds forceControlPlanWait{1000};  // before the force-controlled plan is switched on or off
+  // Link liveness: after this long with no byte received the receive side sends a heartbeat; after
+  // linkDeadline with none the link is lost. Also the socket's keep-alive and user time-out (see
+  // RobotCommunicationClient). Together they bound how long a dead controller goes unnoticed.
+  milliseconds linkHeartbeatIdle{1000};
+  milliseconds linkDeadline{2500};
 };
 
 /** The table in force (a copy: the values cannot change under the caller). */

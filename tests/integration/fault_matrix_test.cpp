@@ -269,8 +269,8 @@ TEST_F(FaultMatrix, HostileBytesAroundAReplyLeaveTheLinkUp) {
 
 // ---- Bytes that end the link while every kind of waiter waits ---------------------------------------------
 
-// A waiting request ends by its time-out (a disconnect does not wake it), a lifecycle wait and a move-finish
-// wait end at once; one disconnect event reaches the application; the engine connects again afterwards.
+// A waiting request, a lifecycle wait and a move-finish wait end at once; one disconnect event reaches the
+// application; the engine connects again afterwards.
 TEST_F(FaultMatrix, BytesThatEndTheLinkReleaseEveryWaiter) {
   const std::string reply = framePacket(kHeart, commonResultBody(0, "a reply that is cut short"));
   const size_t halfBody = 12 + (reply.size() - 20) / 2;
@@ -328,9 +328,8 @@ TEST_F(FaultMatrix, BytesThatEndTheLinkReleaseEveryWaiter) {
     c.send(server);
     EXPECT_EQ(handshake.result(), ErrCode_SocketDisconnect);
     EXPECT_EQ(moveFinish->result(), RobotEvent_socketDisconnected);
+    EXPECT_EQ(request.result(), ErrCode_SocketDisconnect);
     EXPECT_LT(since(start), kAtOnce);
-    EXPECT_EQ(request.result(), ErrCode_RequestTimeout);
-    EXPECT_GE(request.elapsed(), ruko::timing().responseWait);
 
     EXPECT_FALSE(engine->getCurrentConnectStatus());
     ASSERT_TRUE(waitFor([&] { return disconnectEvents() == disconnectsBefore + 1; }));
@@ -511,8 +510,9 @@ TEST_F(FaultMatrix, DoneEventAheadOfItsReplyInOneWrite) {
 
 // ---- Disconnect during each kind of wait ------------------------------------------------------------------
 
-// Stop, pause and continue waits and the move-finish queue end at once when the server closes or when our
-// own logout runs on another thread; a request wait is not woken by a logout and ends by its time-out.
+// Request waits, stop, pause and continue waits and the move-finish queue end at once when the server
+// closes; all but the request wait also when our own logout runs on another thread: a request wait is not
+// woken by a logout and ends by its time-out.
 // (Handshake, start-up and shut-down waits: controller_services_test.cpp; a request wait whose server
 // closes: request_engine_test.cpp.)
 TEST_F(FaultMatrix, DisconnectDuringEachWait) {
@@ -523,6 +523,7 @@ TEST_F(FaultMatrix, DisconnectDuringEachWait) {
     int type;
     bool local;
   } cases[] = {
+      {"request wait, server closes", Kind::Request, kHeart, false},
       {"request wait, our logout", Kind::Request, kHeart, true},
       {"slow stop, server closes", Kind::MotionControl, CMT::CommunicationType_RobotMoveControlType_SlowStop, false},
       {"slow stop, our logout", Kind::MotionControl, CMT::CommunicationType_RobotMoveControlType_SlowStop, true},
@@ -558,9 +559,10 @@ TEST_F(FaultMatrix, DisconnectDuringEachWait) {
         waiter = moveFinishWaiter(moveWaiting);
         break;
     }
-    const int expected = c.kind == Kind::Request         ? static_cast<int>(ErrCode_RequestTimeout)
-                         : c.kind == Kind::MotionControl ? static_cast<int>(ErrCode_SocketDisconnect)
-                                                         : static_cast<int>(RobotEvent_socketDisconnected);
+    const bool timesOut = c.kind == Kind::Request && c.local;
+    const int expected = timesOut                    ? static_cast<int>(ErrCode_RequestTimeout)
+                         : c.kind == Kind::MoveFinish ? static_cast<int>(RobotEvent_socketDisconnected)
+                                                      : static_cast<int>(ErrCode_SocketDisconnect);
     const auto start = Clock::now();
     if (c.local) {
       EXPECT_EQ(engine->logoutService(), ErrnoSucc);
@@ -568,7 +570,7 @@ TEST_F(FaultMatrix, DisconnectDuringEachWait) {
       server.closeConnection();
     }
     EXPECT_EQ(waiter->result(), expected);
-    if (c.kind == Kind::Request) {
+    if (timesOut) {
       EXPECT_GE(waiter->elapsed(), ruko::timing().responseWait);
     } else {
       EXPECT_LT(since(start), kAtOnce);

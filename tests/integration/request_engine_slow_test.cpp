@@ -18,6 +18,8 @@ TEST(RequestEngineSlow, TimesOutAfterFiveSecondsWhenControllerStaysSilent) {
   ASSERT_EQ(ruko::timing().responseWait, 5000ms);
   ruko::test::LogCapture log;
   ruko::test::FakeController fake;
+  // A live controller that ignores this one request: it answers the heartbeats that keep the link alive.
+  fake.on(CommunicationMateType::CommunicationType_communicationHeart).reply(ruko::test::commonResultBody(0));
   fake.on(CommunicationMateType::CommunicationType_SetRobotMode).noReply();
   RobotControlServices engine;
   engine.setServerPort(fake.port());

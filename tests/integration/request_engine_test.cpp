@@ -239,14 +239,21 @@ TEST_F(RequestEngine, TimesOutWhenControllerStaysSilent) {
   EXPECT_EQ(response.m_textPtr, nullptr);
 }
 
-// A connection that breaks while a request waits does not wake it: it ends by its time-out.
-TEST_F(RequestEngine, WaiterOutlivesABrokenConnectionUntilItsTimeout) {
+// A connection the server breaks while a request waits ends the wait at once (a lost link is no reason to
+// sit out the response wait).
+TEST_F(RequestEngine, LostLinkEndsAWaitingRequestAtOnce) {
   fake.on(kGetRobotMode).noReply().thenClose();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(check(kGetRobotMode), ErrCode_RequestTimeout);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, ruko::timing().responseWait);
+  EXPECT_EQ(check(kGetRobotMode), ErrCode_SocketDisconnect);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, ruko::timing().responseWait);
   EXPECT_FALSE(engine.getCurrentConnectStatus());
-  EXPECT_EQ(engine.events().size(), 1u) << "one disconnect event, long before the waiter gave up";
+  EXPECT_EQ(log.count("sdk log: The connection was lost while waiting for the response. cmd type: 34 "
+                      "CommunicationType_GetRobotMode",
+                      LL_ERROR),
+            1);
+  EXPECT_EQ(log.count("sdk log: Wait response timeout. cmd type: 34 CommunicationType_GetRobotMode", LL_ERROR), 0);
+  ASSERT_TRUE(waitFor([&] { return engine.events().size() == 1; }));
+  EXPECT_EQ(engine.events().size(), 1u) << "one disconnect event";
 }
 
 TEST_F(RequestEngine, LateAnswerIsDroppedByTheNextRequestOfItsType) {

@@ -137,10 +137,13 @@ struct Receiver {
   std::condition_variable changed;
   std::vector<RobotEventInfo> events;
   bool hold = false;
+  int entered = 0;  // callbacks that have begun
 
   static void deliver(void* self, const RobotEventInfo& event) {
     auto* r = static_cast<Receiver*>(self);
     std::unique_lock<std::mutex> lock(r->mutex);
+    ++r->entered;
+    r->changed.notify_all();
     r->changed.wait(lock, [r] { return !r->hold; });
     r->events.push_back(event);
     r->changed.notify_all();
@@ -151,15 +154,22 @@ struct Receiver {
   }
 };
 
-TEST(EventDispatcher, HeldUpThreadKeepsExactlyTheRingsCapacity) {
+// The event inside a held-up callback has left the ring: all 4,096 slots stay free for what arrives
+// meanwhile, and only the 4,097th arrival is dropped.
+TEST(EventDispatcher, HeldUpCallbackLeavesTheWholeRingFree) {
   Receiver receiver;
   ruko::RobotEventDispatcher dispatcher(&Receiver::deliver, &receiver);
   {
     std::lock_guard<std::mutex> lock(receiver.mutex);
     receiver.hold = true;
   }
+  ASSERT_TRUE(dispatcher.post(makeEvent(RobotEvent_User, 0)));
+  {
+    std::unique_lock<std::mutex> lock(receiver.mutex);
+    ASSERT_TRUE(receiver.changed.wait_for(lock, 5s, [&] { return receiver.entered == 1; }));
+  }
   int accepted = 0;
-  for (int i = 0; i < 4097; ++i) {
+  for (int i = 1; i <= 4097; ++i) {
     accepted += dispatcher.post(makeEvent(RobotEvent_User, i)) ? 1 : 0;
   }
   EXPECT_EQ(accepted, 4096);
@@ -168,9 +178,9 @@ TEST(EventDispatcher, HeldUpThreadKeepsExactlyTheRingsCapacity) {
     receiver.hold = false;
   }
   receiver.changed.notify_all();
-  ASSERT_TRUE(ruko::test::waitFor([&] { return receiver.count() == 4096; }));
+  ASSERT_TRUE(ruko::test::waitFor([&] { return receiver.count() == 4097; }));
   std::lock_guard<std::mutex> lock(receiver.mutex);
-  for (int i = 0; i < 4096; ++i) {
+  for (int i = 0; i < 4097; ++i) {
     ASSERT_EQ(receiver.events[static_cast<size_t>(i)].eventCode, i) << "delivered out of order";
   }
 }

@@ -82,6 +82,7 @@ static_assert(exact<int (SI::*)(const char*, int, const char*, const char*, Robo
 static_assert(exact<int (SI::*)()>(&SI::robotServiceLogout));
 static_assert(exact<void (SI::*)(bool&)>(&SI::robotServiceGetConnectStatus));
 static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceRobotHandShake));
+static_assert(exact<int (SI::*)(int, int)>(&SI::robotServiceSetLinkLiveness));
 static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceSetRealTimeJointStatusPush));
 static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceSetRealTimeRoadPointPush));
 static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceSetRealTimeEndSpeedPush));

@@ -21,6 +21,8 @@ TEST(TimingTable, DefaultsAreTheSystemValues) {
   EXPECT_EQ(t.loginBaseParamRetryPause, 50ms);
   EXPECT_EQ(t.startupBaseParamRetryPause, 1000ms);
   EXPECT_EQ(t.forceControlPlanWait, 1000ms);
+  EXPECT_EQ(t.linkHeartbeatIdle, 1000ms);
+  EXPECT_EQ(t.linkDeadline, 2500ms);
 }
 
 TEST(TimingTable, OverrideIsScopedAndRestored) {

@@ -187,6 +187,23 @@ TEST_F(UtilServiceTest, RobotIkAllSolutionsEachReachThePose) {
   // None for a pose out of reach: success with an emptied vector.
   EXPECT_EQ(RUS::robotIk(rn::Pos{3, 0, 0}, homeWp_.orientation, all), 0);
   EXPECT_TRUE(all.empty());
+
+  // A refused pose empties it too: the solutions of the call before must not pass for this pose's.
+  const struct {
+    const char* what;
+    rn::Pos position;
+    rn::Ori ori;
+  } refused[] = {
+      {"position NaN", rn::Pos{kNaN, 0, 0.5}, homeWp_.orientation},
+      {"orientation infinite", homeWp_.cartPos.position, rn::Ori{kInf, 0, 0, 0}},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(RUS::robotIk(homeWp_.cartPos.position, homeWp_.orientation, all), 0);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(RUS::robotIk(c.position, c.ori, all), rn::ErrCode_ParamError);
+    EXPECT_TRUE(all.empty());
+  }
 }
 
 TEST_F(UtilServiceTest, IkBasedOnTcpMatchesPlainIkForTheNoneToolAndHonoursATool) {
@@ -630,7 +647,9 @@ TEST_F(UtilServiceTest, NonFiniteInputsFailWithTheirCodes) {
     expectPosNear(p, rn::Pos{7, 7, 7}, 0, c.what);
     EXPECT_EQ(q.w, 7) << c.what;
     EXPECT_EQ(wp.jointpos[0], 7) << c.what;
-    EXPECT_EQ(all.size(), 2u) << c.what;
+    // The all-solutions IK empties its vector whatever the outcome; nothing else touches it.
+    EXPECT_EQ(all.size(), std::string(c.what) == "robotIk all" ? 0u : 2u) << c.what;
+    all.assign(2, rn::wayPoint_S{});
     EXPECT_EQ(out[1], 7) << c.what;
   }
 }
