@@ -30,7 +30,8 @@
 // Lock order on a request: the motion-control mutex, then a lifecycle or motion-control request mutex,
 // then the command type's request lock, then its slot mutex, then the client's send mutex. The receive
 // thread never waits for any of these except a slot mutex, which a requester holds only for short moments;
-// done events reach their waiters through DoneSignal, whose mutex no requester holds across a request.
+// done events reach their waiters through DoneSignal and move ends through MoveEndWaiter, whose mutexes no
+// requester holds across a request.
 //
 // Threads: the receive thread (while connected) runs the push handlers, the intake and the joint-status,
 // waypoint, end-speed and MoveP callbacks; the event thread (for the object's whole life) runs the event
@@ -115,14 +116,8 @@ class RobotControlServices : public RobotCommunicationClient {
   // waits for the done event when the controller says so.
   int robotMoveControlService(RobotCommandType type);
 
-  // The move-finish queue; push, front and clear expect the target-position mutex to be held.
-  void pushEventToMoveFinishEventQueue(ruko_robot_namespace::RobotEventType type);
-  ruko_robot_namespace::RobotEventType frontToMoveFinishEventQueue();
-  void clearMoveFinishEventQueue();
-  ruko_robot_namespace::RobotEventType getMoveFinishEventType() const;
-  void setMoveFinishEventType(ruko_robot_namespace::RobotEventType type);
-  std::condition_variable* getRobotMoveAtTrackTargetPosConditonPtr();
-  std::mutex* getRobotMoveAtTrackTargetPosMutexPtr();
+  // Where a blocking move waits for the event that ends it (arm before sending, wait after the reply).
+  ruko::MoveEndWaiter& moveEndWaiter() { return m_intake.moveEnd(); }
 
   // ---- Controller status and configuration ---------------------------------------------------------------
   int getTcpParamService(RobotTcpParam& tcpParam);
@@ -306,7 +301,6 @@ class RobotControlServices : public RobotCommunicationClient {
   std::mutex m_robotMoveControlStopMutex;
   std::mutex m_robotMoveControlPauseMutex;
   std::mutex m_robotMoveControlContinueMutex;
-  std::atomic<int> m_moveFinishEventType{ruko_robot_namespace::RobotEventInvalid};
 
   ruko::RobotEventIntake m_intake;
   // Last member: its thread starts when everything it touches exists, and it is stopped first.

@@ -130,28 +130,6 @@ void RobotControlServices::deliverEvent(void* self, const RobotEventInfo& event)
   }
 }
 
-// ---- Move-finish queue ---------------------------------------------------------------------------------------
-
-void RobotControlServices::pushEventToMoveFinishEventQueue(RobotEventType type) { m_intake.pushMoveFinishLocked(type); }
-
-RobotEventType RobotControlServices::frontToMoveFinishEventQueue() { return m_intake.frontMoveFinishLocked(); }
-
-void RobotControlServices::clearMoveFinishEventQueue() { m_intake.clearMoveFinishLocked(); }
-
-RobotEventType RobotControlServices::getMoveFinishEventType() const {
-  return static_cast<RobotEventType>(m_moveFinishEventType.load());
-}
-
-void RobotControlServices::setMoveFinishEventType(RobotEventType type) {
-  m_moveFinishEventType.store(static_cast<int>(type));
-}
-
-std::condition_variable* RobotControlServices::getRobotMoveAtTrackTargetPosConditonPtr() {
-  return &m_intake.targetPosCondition();
-}
-
-std::mutex* RobotControlServices::getRobotMoveAtTrackTargetPosMutexPtr() { return &m_intake.targetPosMutex(); }
-
 // ---- Motion control ------------------------------------------------------------------------------------------
 
 int RobotControlServices::robotMoveControlService(RobotCommandType type) {
