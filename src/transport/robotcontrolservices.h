@@ -15,6 +15,7 @@
 #include "ruko_sdk/robot_io_types.h"
 #include "ruko_sdk/robot_parameter_types.h"
 #include "ruko_sdk/robot_status_types.h"
+#include "transport/callback_slot.h"
 #include "transport/communicationrequest.h"
 #include "transport/event_dispatcher.h"
 #include "transport/event_intake.h"
@@ -35,8 +36,8 @@
 //
 // Threads: the receive thread (while connected) runs the push handlers, the intake and the joint-status,
 // waypoint, end-speed and MoveP callbacks; the event thread (for the object's whole life) runs the event
-// callback. Destroying the object from inside one of those callbacks is detected: that thread is detached
-// and returns without touching the object again.
+// callback. Destroying the object from inside one of those callbacks is detected (CallbackScope, in
+// transport/callback_slot.h): that thread is detached and returns without touching the object again.
 class RobotControlServices : public RobotCommunicationClient {
  public:
   static constexpr int WAIT_RESPONSE_MAX_TIME_MSEC = 5000;
@@ -104,8 +105,8 @@ class RobotControlServices : public RobotCommunicationClient {
   int setRealTimeJointAnglePush(bool enable);
   int setRealTimeEndSpeedPush(bool enable);
 
-  // Registration may happen at any time, also while pushes flow; a callback already running finishes
-  // with the values it started with.
+  // Registration may happen at any time, also while pushes flow, and does not wait (NonWaitingCallbackSlot):
+  // a callback already running finishes with the values it started with.
   void robotServiceRegisterRealTimeJointStatusCallbackService(RealTimeJointStatusCallback callback, void* arg);
   void robotServiceRegisterRealTimeRoadPointCallbackService(RealTimeRoadPointCallback callback, void* arg);
   void robotServiceRegisterRealTimeEndSpeedCallbackService(RealTimeEndSpeedCallback callback, void* arg);
@@ -217,22 +218,6 @@ class RobotControlServices : public RobotCommunicationClient {
   void linkLostProcess() override;
 
  private:
-  template <class Callback>
-  struct CallbackSlot {
-    mutable std::mutex mutex;
-    Callback callback = nullptr;
-    void* arg = nullptr;
-    void set(Callback c, void* a) {
-      std::lock_guard<std::mutex> lock(mutex);
-      callback = c;
-      arg = a;
-    }
-    std::pair<Callback, void*> get() const {
-      std::lock_guard<std::mutex> lock(mutex);
-      return {callback, arg};
-    }
-  };
-
   using PushHandler = void (RobotControlServices::*)(CommunicationResponse&);
   struct PushRoute {
     RobotCommandType type;
@@ -284,11 +269,11 @@ class RobotControlServices : public RobotCommunicationClient {
   // Counts the links found lost; a request wait ends when it changes.
   std::atomic<uint64_t> m_linkLosses{0};
 
-  CallbackSlot<RobotEventCallback> m_robotEventCallback;
-  CallbackSlot<RealTimeEndSpeedCallback> m_robotEndSpeedCallback;
-  CallbackSlot<RealTimeMovepStepNumNotifyCallback> m_movepProgressNotifyCallback;
-  CallbackSlot<RealTimeJointStatusCallback> m_realTimeJointStatusCallback;
-  CallbackSlot<RealTimeRoadPointCallback> m_realTimeRoadPointCallback;
+  ruko::NonWaitingCallbackSlot<RobotEventCallback> m_robotEventCallback;
+  ruko::NonWaitingCallbackSlot<RealTimeEndSpeedCallback> m_robotEndSpeedCallback;
+  ruko::NonWaitingCallbackSlot<RealTimeMovepStepNumNotifyCallback> m_movepProgressNotifyCallback;
+  ruko::NonWaitingCallbackSlot<RealTimeJointStatusCallback> m_realTimeJointStatusCallback;
+  ruko::NonWaitingCallbackSlot<RealTimeRoadPointCallback> m_realTimeRoadPointCallback;
 
   // Serialise the lifecycle requests of one kind; held across the request and the wait for its event.
   std::mutex m_startupDoneMutex;
