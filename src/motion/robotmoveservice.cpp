@@ -1,4 +1,4 @@
-// Move execution: sending a move, the blocking wait on the move-finish queue and its outcome, the joint,
+// Move execution: sending a move, the blocking wait for the move end and its outcome, the joint,
 // linear, follow-mode and track moves, stop, pause and continue.
 #include "motion/robotmoveservice.h"
 

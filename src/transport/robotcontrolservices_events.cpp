@@ -1,4 +1,4 @@
-// Pushes, robot events, the move-finish queue and motion control (stop, pause, continue).
+// Pushes, robot events, the move end and motion control (stop, pause, continue).
 #include "codec/protoencodedecode.h"
 #include "geometry/robotutilservice.h"
 #include "transport/robotcontrolservices.h"

@@ -73,8 +73,16 @@ TEST(KinematicBorrow, ALogCallbackRunningKinematicsNeverReleasesTheBorrowedSnaps
     bool logs;  // the row makes the entry point log (else the callback never runs)
     std::function<void()> call;
   } cases[] = {
-      {"robotFk valid", false, [] { rn::wayPoint_S w{}; RobotUtilService::robotFk(kValid, 6, w); }},
-      {"robotFk wrong size", true, [] { rn::wayPoint_S w{}; RobotUtilService::robotFk(kValid, 5, w); }},
+      {"robotFk valid", false,
+       [] {
+         rn::wayPoint_S w{};
+         RobotUtilService::robotFk(kValid, 6, w);
+       }},
+      {"robotFk wrong size", true,
+       [] {
+         rn::wayPoint_S w{};
+         RobotUtilService::robotFk(kValid, 5, w);
+       }},
       {"robotFk not finite", true,
        [] {
          const double q[6] = {kNaN, 0, 0, 0, 0, 0};
@@ -87,7 +95,12 @@ TEST(KinematicBorrow, ALogCallbackRunningKinematicsNeverReleasesTheBorrowedSnaps
          rn::wayPoint_S w{};
          RobotUtilService::robotFk(q, 6, w);
        }},
-      {"ArmFk pose", false, [] { Pos p{}; Ori o{}; Ikfunc::ArmFk(p, o, kValid, false); }},
+      {"ArmFk pose", false,
+       [] {
+         Pos p{};
+         Ori o{};
+         Ikfunc::ArmFk(p, o, kValid, false);
+       }},
       {"ArmFk overflowing pose", false,
        [] {
          const double q[6] = {kHuge, -kHuge, kHuge, kHuge, -kHuge, kHuge};
@@ -95,7 +108,11 @@ TEST(KinematicBorrow, ALogCallbackRunningKinematicsNeverReleasesTheBorrowedSnaps
          Ori o{};
          Ikfunc::ArmFk(p, o, q, true);
        }},
-      {"ArmFk matrices", false, [] { double t[3], r[9]; Ikfunc::ArmFk(kValid, t, r); }},
+      {"ArmFk matrices", false,
+       [] {
+         double t[3], r[9];
+         Ikfunc::ArmFk(kValid, t, r);
+       }},
       {"ComputeIk_new reachable", false,
        [&] {
          wayPoint_S w = reachable;

@@ -1,5 +1,7 @@
 // The move-end waiter: what a blocking move waits on between its reply and the event that ends it. No TCP.
 
+#include "transport/move_end_waiter.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "transport/event_intake.h"
-#include "transport/move_end_waiter.h"
 
 using namespace std::chrono_literals;
 using namespace ruko_robot_namespace;
@@ -15,7 +16,9 @@ using ruko::MoveEndWaiter;
 
 namespace {
 
-std::chrono::steady_clock::time_point soon() { return std::chrono::steady_clock::now() + 20ms; }
+std::chrono::steady_clock::time_point soon() {
+  return std::chrono::steady_clock::now() + 20ms;
+}
 
 // A blocking move's wait on its own thread.
 std::future<MoveEndWaiter::Ended> waitOnAnotherThread(MoveEndWaiter& waiter) {
