@@ -7,12 +7,13 @@ namespace {
 thread_local CallbackScope* t_innermost = nullptr;
 }  // namespace
 
-CallbackScope::CallbackScope(const void* owner, const void* slot)
-    : m_owner(owner), m_slot(slot), m_outer(t_innermost) {
+CallbackScope::CallbackScope(const void* owner, const void* slot) : m_owner(owner), m_slot(slot), m_outer(t_innermost) {
   t_innermost = this;
 }
 
-CallbackScope::~CallbackScope() { t_innermost = m_outer; }
+CallbackScope::~CallbackScope() {
+  t_innermost = m_outer;
+}
 
 void CallbackScope::ownerDestroying(const void* owner) {
   if (owner == nullptr) {
