@@ -127,7 +127,7 @@ void forEachConfiguration(int solutionCount, const double solutions[6][8], const
 // Nearest candidate to cur.jointpos, written there. Never selects a candidate that
 // is not strictly closer than kInitialBestRoute, so nothing out of range is chosen
 // for far or non-finite references.
-bool armIk(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& cur) {
+bool armIk(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& cur, bool quiet) {
   double results[6][8];
   const int n = computeIkNew(params, range, cur, results);
   if (n == 0) return false;
@@ -175,6 +175,7 @@ bool armIk(const ruko::KinematicParams& params, const JointRangeOfMotion& range,
   }
 
   if (candidates == 0) {
+    if (quiet) return false;
     const RangeOfMotion* r = range.rangeValues;
     const double k = 180 / kPi;
     ruko::logPrint(LL_WARN,
@@ -199,7 +200,7 @@ double rotationTrace(const double* A, const double* B) {
 
 // Moves the nominal solution in res.jointpos until the calibrated chain reaches the
 // target pose of res.
-bool compensateCalibration(const ruko::KinematicParams& params, wayPoint_S& res) {
+bool compensateCalibration(const ruko::KinematicParams& params, wayPoint_S& res, bool quiet) {
   double nominal[6];
   for (int j = 0; j < 6; ++j) nominal[j] = res.jointpos[j];
   double targetRot[9];
@@ -234,9 +235,11 @@ bool compensateCalibration(const ruko::KinematicParams& params, wayPoint_S& res)
     for (int j = 0; j < 6; ++j) res.jointpos[j] += step[j];
   }
   if (!converged) {
+    if (quiet) return false;
     ruko::logPrint(LL_ERROR, "DHComp:not converged pos: %f->%f, ori: %f->%f,\n", startDis, dis, startOri, ori);
     return false;
   }
+  if (quiet) return true;
   const double* q = res.jointpos;
   ruko::logPrint(LL_INFO,
                  "IK compensation for dh deviation successful. comp before: %f,%f,%f,%f,%f,%f comp after: "
@@ -270,7 +273,7 @@ void Ikfunc::extendToAllConfigurations(int solution_num, const double q_sols[6][
 
 bool Ikfunc::ArmIk(wayPoint_S& cur_stat, double* /*joint*/, bool /*iterIK*/, bool /*relMove*/) {
   const auto params = ruko::kinematicParams();
-  return armIk(*params, ruko::jointRangeOfMotion(), cur_stat);
+  return armIk(*params, ruko::jointRangeOfMotion(), cur_stat, false);
 }
 
 bool Ikfunc::ArmIkProtect(wayPoint_S& res, double* last_jointpos, bool /*iterIK*/, bool /*relMove*/) {
@@ -278,18 +281,32 @@ bool Ikfunc::ArmIkProtect(wayPoint_S& res, double* last_jointpos, bool /*iterIK*
   return ArmIkProtect(*params, ruko::jointRangeOfMotion(), res, last_jointpos);
 }
 
-bool Ikfunc::ArmIkProtect(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
-                          double* last_jointpos) {
+namespace {
+
+bool armIkProtect(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
+                  double* last_jointpos, bool quiet) {
   double* out = last_jointpos != nullptr ? last_jointpos : res.jointpos;
-  if (!armIk(params, range, res)) {
-    ruko::logPrint(LL_ERROR, "Original ArmIK failed.");
+  if (!armIk(params, range, res, quiet)) {
+    if (!quiet) ruko::logPrint(LL_ERROR, "Original ArmIK failed.");
     return false;
   }
-  if (params.dh_real && !compensateCalibration(params, res)) return false;
+  if (params.dh_real && !compensateCalibration(params, res, quiet)) return false;
   if (out != res.jointpos) {
     for (int j = 0; j < 6; ++j) out[j] = res.jointpos[j];
   }
   return true;
+}
+
+}  // namespace
+
+bool Ikfunc::ArmIkProtect(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
+                          double* last_jointpos) {
+  return armIkProtect(params, range, res, last_jointpos, false);
+}
+
+bool Ikfunc::ArmIkProtectQuiet(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
+                               double* last_jointpos) {
+  return armIkProtect(params, range, res, last_jointpos, true);
 }
 
 bool Ikfunc::api_arm_ik(Pos arm_pos, Ori arm_ori, double* joint_solve) {
