@@ -79,22 +79,42 @@ int computeIkNew(const ruko::KinematicParams& params, const JointRangeOfMotion& 
   return n;
 }
 
-// The values one joint of one solution can take: the value itself, then whole turns
-// above it, then whole turns below it, each strictly inside the joint's range.
-int turnsWithinRange(double v, const RangeOfMotion& r, double* out) {
-  int count = 0;
-  if (insideRange(r, v)) out[count++] = v;
+// The values one joint of one solution can take, in order: the value itself, then whole turns above it, then
+// whole turns below it, each strictly inside the joint's range.
+template <typename Visit>
+inline void forEachTurnWithinRange(double v, const RangeOfMotion& r, Visit&& visit) {
+  if (insideRange(r, v)) visit(v);
   for (int k = 1; k <= kMaxTurnsPerSide; ++k) {
     const double x = v + k * kTwoPi;
     if (!(x < r.maxValue)) break;
-    if (x > r.minValue) out[count++] = x;
+    if (x > r.minValue) visit(x);
   }
   for (int k = 1; k <= kMaxTurnsPerSide; ++k) {
     const double x = v - k * kTwoPi;
     if (!(x > r.minValue)) break;
-    if (x < r.maxValue) out[count++] = x;
+    if (x < r.maxValue) visit(x);
   }
+}
+
+int turnsWithinRange(double v, const RangeOfMotion& r, double* out) {
+  int count = 0;
+  forEachTurnWithinRange(v, r, [&](double x) { out[count++] = x; });
   return count;
+}
+
+// Of those values the one nearest to `ref` (the first of equals) and its distance, without listing them; false
+// when there is none.
+inline bool nearestTurnWithinRange(double v, const RangeOfMotion& r, double ref, double& value, double& distance) {
+  bool found = false;
+  forEachTurnWithinRange(v, r, [&](double x) {
+    const double d = std::fabs(x - ref);
+    if (!found || d < distance) {
+      value = x;
+      distance = d;
+      found = true;
+    }
+  });
+  return found;
 }
 
 // Visits every whole-turn configuration of the solutions in order: solution by
@@ -144,26 +164,22 @@ bool armIk(const ruko::KinematicParams& params, const JointRangeOfMotion& range,
     double nearest[6];
     double route = 0;
     bool empty = false;
-    for (int j = 0; j < 6 && !empty; ++j) {
-      double values[kMaxValuesPerJoint];
-      int count = 1;
-      values[0] = results[j][s];
-      if (range.enable) count = turnsWithinRange(results[j][s], range.rangeValues[j], values);
-      if (count == 0) {
+    for (int j = 0; j < 6; ++j) {
+      double distance = 0;
+      if (!range.enable) {
+        nearest[j] = results[j][s];
+        distance = std::fabs(results[j][s] - ref[j]);
+      } else if (!nearestTurnWithinRange(results[j][s], range.rangeValues[j], ref[j], nearest[j], distance)) {
         empty = true;
         break;
       }
-      int pick = 0;
-      double distance = std::fabs(values[0] - ref[j]);
-      for (int k = 1; k < count; ++k) {
-        const double d = std::fabs(values[k] - ref[j]);
-        if (d < distance) {
-          distance = d;
-          pick = k;
-        }
-      }
-      nearest[j] = values[pick];
       route += distance;
+      // Distances only add, so a solution already as far as the chosen one cannot replace it: the rest of its
+      // joints are skipped. It goes uncounted, which changes nothing once a candidate has been chosen.
+      if (chosen && !(route < bestRoute)) {
+        empty = true;
+        break;
+      }
     }
     if (empty) continue;
     ++candidates;

@@ -211,7 +211,10 @@ namespace {
 // outside the kernel's range are redone afterwards. An angle gets the same bits alone or in any batch.
 constexpr int kMaxSinCosBatch = 40;  // five pairs for each of at most eight solutions
 
-void sinCosForCheck(const double* x, int count, double* s, double* c) {
+// Compiled twice below, for the baseline instruction set and for AVX2 (four lanes instead of two), and chosen
+// by the processor. Neither may contract into fused multiply-adds (the AVX2 one does not enable them), so both
+// give the same bits; kinematics_fk_test compares them.
+inline __attribute__((always_inline)) void sinCosKernel(const double* x, int count, double* s, double* c) {
   constexpr double kTwoOverPi = 6.36619772367581382433e-01;
   constexpr double kPio2Hi = 1.57079632673412561417e+00;
   constexpr double kPio2Mid = 6.07710050630396597660e-11;
@@ -250,6 +253,9 @@ void sinCosForCheck(const double* x, int count, double* s, double* c) {
     std::memcpy(&s[i], &outS, sizeof outS);
     std::memcpy(&c[i], &outC, sizeof outC);
   }
+  unsigned outside = 0;
+  for (int i = 0; i < count; ++i) outside |= !(std::fabs(x[i]) < 1e5);
+  if (outside == 0) return;
   for (int i = 0; i < count; ++i) {
     if (!(std::fabs(x[i]) < 1e5)) {
       s[i] = std::sin(x[i]);
@@ -258,7 +264,36 @@ void sinCosForCheck(const double* x, int count, double* s, double* c) {
   }
 }
 
+void sinCosBaseline(const double* x, int count, double* s, double* c) { sinCosKernel(x, count, s, c); }
+
+__attribute__((target("avx2"))) void sinCosAvx2(const double* x, int count, double* s, double* c) {
+  sinCosKernel(x, count, s, c);
+}
+
+bool haveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+void sinCosForCheck(const double* x, int count, double* s, double* c) {
+  if (haveAvx2()) {
+    sinCosAvx2(x, count, s, c);
+  } else {
+    sinCosBaseline(x, count, s, c);
+  }
+}
+
 }  // namespace
+
+bool sinCosForCheckPath(SinCosPath path, const double* x, int count, double* s, double* c) {
+  if (path == SinCosPath::Avx2) {
+    if (!haveAvx2()) return false;
+    sinCosAvx2(x, count, s, c);
+  } else {
+    sinCosBaseline(x, count, s, c);
+  }
+  return true;
+}
 
 namespace {
 
@@ -287,7 +322,7 @@ void computeFkPositionsClosedForm(const KinematicParams& p, const double sol[6][
   if (n > 8) n = 8;
   // Solutions come in branches that share joint 1 (by fours) and joint 5 (by twos): their pairs are computed
   // once. Every pair of the check goes into one batch; the slots say where each solution's pairs are.
-  double angles[kMaxSinCosBatch];
+  double angles[kMaxSinCosBatch] = {};  // only [0, count) is read; cleared so no build sees an unset value passed on
   int slot1[8], slot5[8], slotOwn[8];
   int count = 0;
   for (int i = 0; i < n; ++i) {
