@@ -32,6 +32,16 @@ constexpr int kCompensationIterations = 15;
 constexpr double kCompensationOriSquare = 1e-8;
 constexpr double kCompensationDisSquare = 2.5e-9;
 
+// The largest square whose square root is within kPositionTolerance: the square root rounds correctly and
+// never decreases, so comparing the square with it decides exactly as comparing the root with the tolerance,
+// without taking the root.
+double largestSquareWithin(double tolerance) {
+  double square = tolerance * tolerance;
+  while (!(std::sqrt(square) <= tolerance)) square = std::nextafter(square, 0.0);
+  while (std::sqrt(std::nextafter(square, 1.0)) <= tolerance) square = std::nextafter(square, 1.0);
+  return square;
+}
+
 bool insideRange(const RangeOfMotion& r, double v) {
   return r.minValue < v && v < r.maxValue;
 }
@@ -57,6 +67,8 @@ int computeIkNew(const ruko::KinematicParams& params, const JointRangeOfMotion& 
     for (int j = 0; j < 6; ++j) results[j][i] = -results[j][i];
   }
 
+  // Computed on first use: ready whichever static initialiser calls in first.
+  static const double kSquareTolerance = largestSquareWithin(kPositionTolerance);
   const double* target = cur.cartPos.positionVector;
   for (int i = 0; i < n;) {
     bool keep = true;
@@ -66,7 +78,7 @@ int computeIkNew(const ruko::KinematicParams& params, const JointRangeOfMotion& 
     if (keep) {
       const double* pos = positions[i];
       const double dx = pos[0] - target[0], dy = pos[1] - target[1], dz = pos[2] - target[2];
-      keep = std::sqrt(dx * dx + dy * dy + dz * dz) <= kPositionTolerance;
+      keep = dx * dx + dy * dy + dz * dz <= kSquareTolerance;
     }
     if (keep) {
       ++i;
