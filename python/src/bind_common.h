@@ -243,6 +243,8 @@ void bindTargetMoves(FacadeClass& cls);
 void bindForceControl(FacadeClass& cls);
 void bindConveyor(FacadeClass& cls);
 void bindArmKinematics(FacadeClass& cls, py::module_& m);
+/** The batch methods of ArmKinematics (numpy); after bindArmKinematics. */
+void bindArmKinematicsBatch(py::module_& m);
 /** A flange pose as [x, y, z, rx, ry, rz] (metres, roll-pitch-yaw radians). */
 std::vector<double> poseOf(const rrn::wayPoint_S& wp);
 /** Position and quaternion of [x, y, z, rx, ry, rz]; ValueError unless six numbers. */

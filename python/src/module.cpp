@@ -33,6 +33,7 @@ PYBIND11_MODULE(_ruko, m) {
   bindForceControl(facade);
   bindConveyor(facade);
   bindArmKinematics(facade, m);
+  bindArmKinematicsBatch(m);
 
   // Before the interpreter goes away: no library thread may call into Python after this.
   py::module_::import("atexit").attr("register")(py::cpp_function([] { releaseAll(); }));
