@@ -1,7 +1,8 @@
 #ifndef RUKO_SIM_SIM_STATE_H
 #define RUKO_SIM_SIM_STATE_H
 
-// The simulator's whole state and the request handlers that read and change it. Private to sim/.
+// The simulated arm's whole state as the request handlers (sim_handlers.h) read and change it, and the
+// helpers that derive values from it. Private to sim/.
 
 #include <array>
 #include <chrono>

@@ -15,10 +15,6 @@ namespace sim {
 
 namespace {
 
-constexpr int kAtTrackTargetPos = 22;
-constexpr int kEventCollision = 8;
-constexpr int kEventTeachModeCollision = 1011;
-constexpr int kEventJointCollision = 2123;
 
 std::chrono::nanoseconds scaled(std::chrono::milliseconds base, double factor) {
   return std::chrono::nanoseconds(static_cast<int64_t>(std::chrono::nanoseconds(base).count() * factor));
@@ -119,11 +115,11 @@ struct Simulator::Impl : HandlerHost {
       events.push_back(SimEvent{++eventSerial, type, code, text, secondsSinceCreated(Clock::now())});
       if (events.size() > kEventHistory) events.pop_front();
     }
-    if (type == kEventCollision || type == kEventTeachModeCollision || type == kEventJointCollision) {
+    if (type == event::collision || type == event::TeachModeCollision || type == event::JointCollision) {
       std::lock_guard<std::mutex> lock(stateMutex);
       state.collided = true;
     }
-    const std::string bytes = framePacket(2, eventBody(type, code, text));
+    const std::string bytes = framePacket(cmd::Event, eventBody(type, code, text));
     int reached = 0;
     for (SessionId id : loggedInSessions()) {
       reached += server.send(id, bytes) ? 1 : 0;
@@ -169,10 +165,11 @@ struct Simulator::Impl : HandlerHost {
     }
 
     HandlerResult result;
-    const bool pushSwitch = type == 4 || type == 5 || type == 8 || type == 9 || type == 12 || type == 13;
-    if (type != 0 && type != 115 && !loggedIn) {
-      result.body = commonResultBody(3, "not logged in");
-    } else if (pushSwitch) {
+    const RequestRow* row = findRow(type);
+    const int pushSwitch = row != nullptr ? row->pushSwitch : 0;
+    if ((row == nullptr || row->needsLogin) && !loggedIn) {
+      result.body = commonResultBody(result::ConnectBreak, "not logged in");
+    } else if (pushSwitch != 0) {
       result.body = commonResultBody(fault.errorCode);
     } else {
       std::lock_guard<std::mutex> lock(stateMutex);
@@ -205,7 +202,7 @@ struct Simulator::Impl : HandlerHost {
       server.schedule(kNoSession, eventsFrom + followUp.delay, std::move(timer));
     }
 
-    if (type == 0 && result.loggedIn) {
+    if (type == cmd::Login && result.loggedIn) {
       {
         std::lock_guard<std::mutex> lock(sessionMutex);
         sessions[id].loggedIn = true;
@@ -213,19 +210,19 @@ struct Simulator::Impl : HandlerHost {
       }
       for (const TimedEvent& event : options.loginEvents) {
         Action push;
-        push.bytes = framePacket(2, eventBody(event.type, event.code, event.text));
+        push.bytes = framePacket(cmd::Event, eventBody(event.type, event.code, event.text));
         server.schedule(id, replyAt + event.afterLogin, std::move(push));
       }
     }
-    if (pushSwitch && loggedIn && fault.errorCode == 0) {
-      switchPush(id, type, replyAt);
+    if (pushSwitch != 0 && loggedIn && fault.errorCode == 0) {
+      switchPush(id, pushSwitch, replyAt);
     }
   }
 
   // The arrival of a move becomes the given event; the arm stops where the move had got to.
   static void endMovesWith(HandlerResult& result, int eventType) {
     for (FollowUp& followUp : result.after) {
-      if (followUp.eventType != kAtTrackTargetPos) continue;
+      if (followUp.eventType != event::atTrackTargetPos) continue;
       followUp.eventType = eventType;
       followUp.text = "move ended by injected fault";
       auto arrive = followUp.change;
@@ -238,9 +235,10 @@ struct Simulator::Impl : HandlerHost {
     }
   }
 
-  void switchPush(SessionId id, int type, Clock::time_point replyAt) {
-    const bool enable = type == 4 || type == 8 || type == 12;
-    const int pushType = enable ? type - 1 : type - 2;  // 4/5 -> 3, 8/9 -> 7, 12/13 -> 11
+  // pushSwitch: the push type to enable, or its negation to disable.
+  void switchPush(SessionId id, int pushSwitch, Clock::time_point replyAt) {
+    const bool enable = pushSwitch > 0;
+    const int pushType = enable ? pushSwitch : -pushSwitch;
     uint64_t old = 0;
     uint64_t stream = 0;
     {
@@ -297,8 +295,8 @@ bool Simulator::start(std::string* error) {
     state.arm.joints = options.joints;
     state.versionCode = versionCodeOf(options.version);
     initialiseSettings(state);
-    if (options.jointRangeEnabled) state.doubleLists[119][0] = 1.0;
-    state.doubleLists[149] = options.movePJointRange;
+    if (options.jointRangeEnabled) state.doubleLists[cmd::getJointRangeOfMotion][0] = 1.0;
+    state.doubleLists[cmd::getMovePJointRangeLimitParam_V4010000] = options.movePJointRange;
   }
   return m_impl->server.start(error);
 }
