@@ -24,9 +24,19 @@ void stopArm(SimState& s, Clock::time_point now) {
   ++s.moveGeneration;
 }
 
-// Moving the arm needs its power: without it the request is refused (code 2).
-bool refusedWithoutPower(Ctx& c) {
-  if (c.s.arm.powerOn) return false;
+bool refusedUnlessReadyToMove(Ctx& c) {
+  const ArmState& arm = c.s.arm;
+  if (!arm.armAttached) {
+    c.code = result::RealRobotNoExist;
+    return true;
+  }
+  if (arm.serviceState == service::Working && arm.powerOn && arm.brakeReleased && !arm.emergencyStop) return false;
+  c.code = kRefused;
+  return true;
+}
+
+bool refusedOutsideRange(Ctx& c, const std::array<double, 6>& joints) {
+  if (jointRangeOf(c.s).contains(joints)) return false;
   c.code = kRefused;
   return true;
 }
@@ -129,9 +139,16 @@ void recordPath(SimState& s, const std::array<double, 6>& start, const common::R
 std::string move(Ctx& c) {
   common::RobotMove request;
   if (!c.parse(request) || !c.ok()) return commonReply(c);
-  if (request.roadpointvector_size() == 0 || !c.s.arm.powerOn) {
+  if (request.roadpointvector_size() == 0) {
     c.code = kRefused;
     return commonReply(c);
+  }
+  if (refusedUnlessReadyToMove(c)) return commonReply(c);
+  for (const common::ProtoRoadPoint& point : request.roadpointvector()) {
+    if (point.jointpos_size() != 6) continue;
+    std::array<double, 6> joints{};
+    for (int i = 0; i < 6; ++i) joints[static_cast<size_t>(i)] = point.jointpos(i);
+    if (refusedOutsideRange(c, joints)) return commonReply(c);
   }
   const std::array<double, 6> start = currentJoints(c.s, c.now);
   std::array<double, 6> target = start;
@@ -145,6 +162,7 @@ std::string move(Ctx& c) {
   } else if (last.jointpos_size() == 6) {
     for (int i = 0; i < 6; ++i) target[static_cast<size_t>(i)] = last.jointpos(i);
   }
+  if (refusedOutsideRange(c, target)) return commonReply(c);
   const std::chrono::nanoseconds time =
       c.host.duration(moveDuration(request, start, target, c.host.simOptions().moveTime));
   beginMove(c, {target}, time);

@@ -25,20 +25,23 @@ constexpr size_t kOfflineTrackCapacity = 1000000;
 }  // namespace
 
 // A joint teach (JOINT1..JOINT6) jogs that joint at a fixed speed, positive when circularLoopTimes is 1, until
-// the teach stop (24) or a motion stop; it halts short of the joint range without an event. A Cartesian teach
-// (MOV_X..ROT_Z) jogs the tool along or about an axis of the teach frame the same way (sim_teach.h); one whose
-// frame cannot be used is refused.
+// the teach stop (24) or a motion stop; it halts without an event at kTeachJogLimit or the joint range, whichever
+// comes first. A Cartesian teach (MOV_X..ROT_Z) jogs the tool along or about an axis of the teach frame the same
+// way (sim_teach.h), ending where the next step would leave the joint range; one whose frame cannot be used is
+// refused.
 std::string teachStart(Ctx& c) {
   common::RobotTeachMove request;
   if (!c.parse(request) || !c.ok()) return commonReply(c);
-  if (refusedWithoutPower(c)) return commonReply(c);
+  if (refusedUnlessReadyToMove(c)) return commonReply(c);
   const int mode = request.move_profile().teachmode();
   if (mode >= 1 && mode <= 6) {
     const size_t joint = static_cast<size_t>(mode - 1);
     std::array<double, 6> target = currentJoints(c.s, c.now);
     const double from = target[joint];
-    target[joint] = request.move_profile().circularlooptimes() == 1 ? std::max(from, kTeachJogLimit)
-                                                                      : std::min(from, -kTeachJogLimit);
+    const JointRange range = jointRangeOf(c.s);
+    target[joint] = request.move_profile().circularlooptimes() == 1
+                        ? std::max(from, std::min(kTeachJogLimit, range.max[joint]))
+                        : std::min(from, std::max(-kTeachJogLimit, range.min[joint]));
     const auto time = std::chrono::milliseconds(static_cast<int64_t>(std::fabs(target[joint] - from) / kTeachJogSpeed * 1000.0));
     beginMove(c, {target}, c.host.duration(time), SimState::MoveKind::teach, kNoEvent);
   } else if (mode >= ruko::robot::movecondition::MOV_X && mode <= ruko::robot::movecondition::ROT_Z) {
@@ -47,6 +50,14 @@ std::string teachStart(Ctx& c) {
     if (!ruko::sim::cartesianTeachPath(c.s.arm.model, request, currentJoints(c.s, c.now), &path, &why)) {
       c.code = kRefused;
       return commonReply(c);
+    }
+    const JointRange range = jointRangeOf(c.s);
+    const auto outside = std::find_if(path.joints.begin(), path.joints.end(),
+                                      [&range](const std::array<double, 6>& joints) { return !range.contains(joints); });
+    if (outside != path.joints.end()) {
+      const double kept = static_cast<double>(outside - path.joints.begin()) / static_cast<double>(path.joints.size());
+      path.seconds *= kept;
+      path.joints.erase(outside, path.joints.end());
     }
     if (!path.joints.empty()) {
       const auto time = std::chrono::milliseconds(static_cast<int64_t>(path.seconds * 1000.0));
@@ -85,6 +96,9 @@ bool requestJoints(Ctx& c, std::vector<std::array<double, 6>>* joints) {
 std::string offlineTrackAppend(Ctx& c) {
   std::vector<std::array<double, 6>> joints;
   if (!requestJoints(c, &joints) || !c.ok()) return commonReply(c);
+  for (const std::array<double, 6>& point : joints) {
+    if (refusedOutsideRange(c, point)) return commonReply(c);
+  }
   if (c.s.offlineTrack.size() + joints.size() > kOfflineTrackCapacity) {
     c.code = kRefused;
     return commonReply(c);
@@ -102,10 +116,14 @@ std::string offlineTrackClear(Ctx& c) {
 // planned and ends with event 1110.
 std::string offlineTrackStart(Ctx& c) {
   if (!c.ok()) return commonReply(c);
-  if (refusedWithoutPower(c)) return commonReply(c);
+  if (refusedUnlessReadyToMove(c)) return commonReply(c);
   if (c.s.offlineTrack.empty()) {
     c.after(std::chrono::milliseconds(0), event::OfflineTrajectoryPlanFailed, 0, "offline trajectory plan failed");
     return commonReply(c);
+  }
+  // The range may have narrowed (111) since the upload.
+  for (const std::array<double, 6>& point : c.s.offlineTrack) {
+    if (refusedOutsideRange(c, point)) return commonReply(c);
   }
   const auto legs = static_cast<int64_t>(c.s.offlineTrack.size());
   // At most 10 s in all, so that a huge track cannot keep the arm busy for hours of simulated time.
@@ -132,10 +150,12 @@ std::string canbusMode(Ctx& c) {
 std::string canbusPosition(Ctx& c) {
   std::vector<std::array<double, 6>> joints;
   if (!requestJoints(c, &joints) || !c.ok()) return commonReply(c);
-  if (!c.s.canbusMode || !c.s.arm.powerOn) {
+  if (!c.s.canbusMode) {
     c.code = kRefused;
     return commonReply(c);
   }
+  if (refusedUnlessReadyToMove(c)) return commonReply(c);
+  if (!joints.empty() && refusedOutsideRange(c, joints.back())) return commonReply(c);
   if (!joints.empty()) {
     stopArm(c.s, c.now);
     c.s.arm.joints = joints.back();
@@ -148,7 +168,7 @@ std::string canbusPosition(Ctx& c) {
 std::string identificationStart(Ctx& c) {
   comm::ProtoCommunicationOfflineExcitTraj request;
   if (!c.parse(request) || !c.ok()) return commonReply(c);
-  if (refusedWithoutPower(c)) return commonReply(c);
+  if (refusedUnlessReadyToMove(c)) return commonReply(c);
   beginMove(c, {currentJoints(c.s, c.now)}, c.host.duration(c.host.simOptions().moveTime),
             SimState::MoveKind::identification);
   const int type = request.type();

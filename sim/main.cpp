@@ -37,7 +37,10 @@ const char kUsage[] =
     "  --joints J1,...,J6   initial joint angles in radians (default all 0)\n"
     "  --movep-range MIN1,...,MIN6,MAX1,...,MAX6\n"
     "                       MoveP joint range reported for type 149, radians (default +-3.0369)\n"
-    "  --power-off          the arm starts unpowered (start-up powers it)\n"
+    "  --ready              the arm starts powered, brakes released and started, as after a start-up\n"
+    "                       (default: powered off, brakes engaged, not started; moves are refused\n"
+    "                       until a start-up)\n"
+    "  --power-off          the default (kept for scripts that pass it)\n"
     "  --no-arm             report no real arm attached (type 37)\n"
     "  --joint-range-enabled\n"
     "                       report the joint range of motion (119) as enabled, so that a login\n"
@@ -128,7 +131,8 @@ int main(int argc, char** argv) {
       std::printf(kUsage, ruko::sim::Simulator::modelList().c_str());
       return 0;
     }
-    const bool takesValue = flag != "--power-off" && flag != "--no-arm" && flag != "--joint-range-enabled";
+    const bool takesValue = flag != "--power-off" && flag != "--ready" && flag != "--no-arm" &&
+                            flag != "--joint-range-enabled";
     if (takesValue && i + 1 >= argc) return usageError(flag + " needs a value");
     const std::string value = takesValue ? argv[++i] : "";
     int type = 0;
@@ -171,7 +175,9 @@ int main(int argc, char** argv) {
       if (value.empty()) return usageError("bad --http-host");
       httpHost = value;
     } else if (flag == "--power-off") {
-      options.powerOn = false;
+      options.ready = false;
+    } else if (flag == "--ready") {
+      options.ready = true;
     } else if (flag == "--no-arm") {
       options.armAttached = false;
     } else if (flag == "--joint-range-enabled") {

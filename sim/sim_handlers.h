@@ -132,8 +132,11 @@ std::string acceptEmpty(Ctx& c);
 void stopArm(SimState& s, Clock::time_point now);
 // Ends a move of the given kind where the arm is now; true when one was running.
 bool haltMove(SimState& s, SimState::MoveKind kind, Clock::time_point now);
-// Moving the arm needs its power: without it the request is refused (code 2); true when refused.
-bool refusedWithoutPower(Ctx& c);
+// Moving the arm needs an attached arm (else code 4) that is started, powered, with its brakes released and no
+// emergency stop held (else code 2); true when the request is refused.
+bool refusedUnlessReadyToMove(Ctx& c);
+// A target outside the arm's joint range (jointRangeOf) is refused (code 2); true when refused.
+bool refusedOutsideRange(Ctx& c, const std::array<double, 6>& joints);
 // The arm sets off from where it is through `path` (its last point the target) for `time`; at the end the arm
 // stops there and `endEvent` (none: kNoEvent) goes out, unless a stop or pause has overtaken the move.
 void beginMove(Ctx& c, std::vector<std::array<double, 6>> path, std::chrono::nanoseconds time,

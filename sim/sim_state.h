@@ -88,6 +88,16 @@ int32_t conveyorEncoderValue(double counts);
 // The path still ahead of a moving arm at `now`: the leg in progress and the ones after it.
 std::vector<std::array<double, 6>> pathAhead(const SimState& state, Clock::time_point now);
 
+// The joint range the arm holds every joint in: the MoveP range it reports (149), narrowed by the joint range
+// of motion (119) while that is enabled. A report that cannot be used (another length, a value that is not
+// finite, a minimum above its maximum) counts as +-174 degrees, as a client reads it.
+struct JointRange {
+  std::array<double, 6> min{};
+  std::array<double, 6> max{};
+  bool contains(const std::array<double, 6>& joints) const;
+};
+JointRange jointRangeOf(const SimState& state);
+
 // A version text as the library reads it: first digit run of each of the first three parts; 0 when the
 // text has fewer than three parts or a part without digits.
 int versionCodeOf(const std::string& text);

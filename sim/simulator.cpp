@@ -289,9 +289,9 @@ bool Simulator::start(std::string* error) {
     state.arm.model = options.model;
     state.arm.version = options.version;
     state.arm.armAttached = options.armAttached;
-    state.arm.powerOn = options.powerOn;
-    state.arm.brakeReleased = options.powerOn;
-    state.arm.serviceState = options.powerOn ? 2 : 0;
+    state.arm.powerOn = options.ready;
+    state.arm.brakeReleased = options.ready;
+    state.arm.serviceState = options.ready ? service::Working : service::Ready;
     state.arm.joints = options.joints;
     state.versionCode = versionCodeOf(options.version);
     initialiseSettings(state);

@@ -6,6 +6,7 @@
 //
 //   ruko::sim::Options options;               // 127.0.0.1, port 0 (a free port), model 3, version "4.10.1"
 //   options.timeScale = 0.05;                 // lifecycle and move durations 20 times shorter
+//   options.ready = true;                     // powered and started; without it moves wait for a start-up
 //   ruko::sim::Simulator sim(options);
 //   if (!sim.start(&error)) { ... }           // listens; false when it cannot
 //   client.login("127.0.0.1", sim.port(), ...);
@@ -81,7 +82,9 @@ struct Options {
                                          3.036872898470133,  3.036872898470133,  3.036872898470133,
                                          3.036872898470133,  3.036872898470133,  3.036872898470133};
   bool armAttached = true;
-  bool powerOn = true;  // the arm's power at start; start-up switches it on, shut-down off
+  // The arm as after a start-up: powered, brakes released, working (ruko-sim --ready). False: as a fresh arm is,
+  // powered off with its brakes engaged and not started; moves are refused until a start-up.
+  bool ready = false;
   std::chrono::milliseconds lifecycleStep{100};  // between the reply and each completion event (scaled)
   std::chrono::milliseconds moveTime{500};       // duration of a move (scaled)
   // The joint range of motion (119) is reported enabled, so that a login installs it for inverse kinematics.
@@ -96,9 +99,10 @@ struct ArmState {
   int model = 3;
   std::string version;
   bool armAttached = true;
-  bool powerOn = true;
-  bool brakeReleased = true;
-  int serviceState = 2;   // ROBOT_SERVICE_STATE: 0 ready … 2 working … 4 closed
+  bool powerOn = false;
+  bool brakeReleased = false;
+  int serviceState = 0;   // ROBOT_SERVICE_STATE: 0 ready … 2 working … 4 closed
+  bool emergencyStop = false;  // held by the control channel's emergency stop until its release
   int robotState = 0;     // RobotState: 0 stopped, 1 running, 2 paused, 3 resumed
   int workMode = 0;       // RobotWorkMode: 0 simulator, 1 real
   int collisionClass = 6; // the full value last set by type 40

@@ -288,22 +288,10 @@ TEST_F(SimulatorProtocol, CompletionEventsFollowTheirReply) {
     int eventType;
     int eventCode;
   };
-  comm::ProtoCommunicationRobotStartupProfile startup;
-  for (comm::TcpParam* p : {startup.mutable_tcpparam()->mutable_paramautorun(),
-                            startup.mutable_tcpparam()->mutable_parammanual()}) {
-    p->set_positionx(0);
-    p->set_positiony(0);
-    p->set_positionz(0);
-    p->set_payload(0);
-  }
-  startup.set_readpose(true);
-  startup.set_staticcollisiondetect(true);
-  startup.set_collisionclass(6);
-  startup.set_maxacc(100);
   const std::vector<Case> cases{
       {80, "", 35, 0},                             // handshake succeeded
       {17, "", 21, 0},                             // shut-down done
-      {16, startup.SerializeAsString(), 20, 2},    // start-up done, working
+      {16, RawClient::startupProfile(), 20, 2},    // start-up done, working
       {20, generalBool(true), 11, 1},              // power on
       {89, "", 44, 0},                             // stop done
       {91, "", 45, 0},                             // pause done
@@ -379,6 +367,7 @@ TEST_F(SimulatorProtocol, PushesRunOnlyBetweenEnableAndDisable) {
 TEST_F(SimulatorProtocol, MoveEndsAtItsLastWaypoint) {
   RawClient client(m_sim->port());
   client.login();
+  ASSERT_EQ(client.startUp(), 2);
   common::RobotMove move;
   common::RobotMoveProfile* profile = move.mutable_move_profile();
   profile->set_movemode(static_cast<ruko::robot::movecondition::move_mode>(1));

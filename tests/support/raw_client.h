@@ -93,6 +93,38 @@ class RawClient {
     ASSERT_NE(reply, nullptr);
   }
 
+  // Starts the arm up (16) as a user's program does before it moves, and waits for the start-up's end (event
+  // 20); returns its code (2 working, 7 no arm), or -1 when no reply or event came.
+  int startUp() {
+    const size_t from = m_packets.size();
+    const FakePacket* reply = request(16, startupProfile());
+    if (reply == nullptr) return -1;
+    for (size_t at = from;;) {
+      const FakePacket* event = next(2, at);
+      if (event == nullptr) return -1;
+      ruko::robot::communication::ProtoCommunicationRobotEvent decoded;
+      if (decoded.ParseFromString(event->body) && decoded.eventtype() == 20) return decoded.eventcode();
+      at = indexOf(event) + 1;
+    }
+  }
+
+  // A start-up profile (16) with a zero TCP and collision class 6.
+  static std::string startupProfile() {
+    ruko::robot::communication::ProtoCommunicationRobotStartupProfile startup;
+    for (ruko::robot::communication::TcpParam* p : {startup.mutable_tcpparam()->mutable_paramautorun(),
+                                                    startup.mutable_tcpparam()->mutable_parammanual()}) {
+      p->set_positionx(0);
+      p->set_positiony(0);
+      p->set_positionz(0);
+      p->set_payload(0);
+    }
+    startup.set_readpose(true);
+    startup.set_staticcollisiondetect(true);
+    startup.set_collisionclass(6);
+    startup.set_maxacc(100);
+    return startup.SerializeAsString();
+  }
+
  private:
   int m_fd = -1;
   FakeFrameParser m_parser;
