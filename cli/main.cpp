@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "output.h"
+#include "sim_control.h"
 
 namespace {
 
@@ -119,6 +120,20 @@ int main(int argc, char** argv) {
   calibrate->add_option("FILE", poseFile, "one flange pose per line: x y z (m) w qx qy qz, at least 4 lines")
       ->required();
   calibrate->callback(run([&] { return rukocli::calibrateTool(c, poseFile); }));
+
+  std::vector<std::string> simWords;
+  int controlPort = 0;
+  CLI::App* sim = app.add_subcommand(
+      "sim", "drive a running ruko-sim from outside through its control channel: inputs, faults, emergency stop");
+  sim->add_option("COMMAND", simWords,
+                  "di ADDR 0|1 | ai ADDR VALUE | tool-di PIN 0|1 | tool-ai INDEX VALUE | event TYPE CODE [TEXT] | "
+                  "estop [release] | power-loss | state | help")
+      ->required();
+  sim->add_option("--control-port", controlPort,
+                  "the control channel's port on 127.0.0.1 (default: --port + 1, as ruko-sim opens it)")
+      ->envname("RUKO_SIM_CONTROL_PORT")
+      ->check(CLI::Range(1, 65535));
+  sim->callback(run([&] { return rukocli::simControl(controlPort != 0 ? controlPort : c.port + 1, simWords); }));
 
   try {
     app.parse(argc, argv);

@@ -93,7 +93,7 @@ std::string diagnosis(Ctx& c) {
   d->set_contorllerhumidity(40);
   d->set_remotehalt(false);
   d->set_softemergency(false);
-  d->set_remoteemergency(false);
+  d->set_remoteemergency(arm.emergencyStop);
   d->set_robotcollision(false);
   d->set_forcecontrolmode(false);
   d->set_brakestuats(!arm.brakeReleased);

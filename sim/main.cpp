@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "control_channel.h"
 #include "simulator.h"
 #ifdef RUKO_SIM_HTTP
 #include "web_view.h"
@@ -45,6 +46,10 @@ const char kUsage[] =
     "  --joint-range-enabled\n"
     "                       report the joint range of motion (119) as enabled, so that a login\n"
     "                       installs it for inverse kinematics\n"
+    "  --control PORT       the local control channel (inputs, faults, emergency stop, power loss; see\n"
+    "                       `ruko sim --help`) on 127.0.0.1:PORT (default: the controller port + 1, or a\n"
+    "                       free one with --port 0, printed at start)\n"
+    "  --no-control         no control channel\n"
     "  --http PORT          serve the live web view on this port (0 picks a free one, printed at start);\n"
     "                       it only observes the arm and never shows the password\n"
     "  --http-host ADDR     address of the web view (default 127.0.0.1)\n"
@@ -124,6 +129,7 @@ int main(int argc, char** argv) {
   ruko::sim::Options options;
   options.port = 8899;
   int httpPort = -1;  // no web view
+  int controlPort = -2;  // -2: the default, -1: none
   std::string httpHost = "127.0.0.1";
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
@@ -132,7 +138,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     const bool takesValue = flag != "--power-off" && flag != "--ready" && flag != "--no-arm" &&
-                            flag != "--joint-range-enabled";
+                            flag != "--joint-range-enabled" && flag != "--no-control";
     if (takesValue && i + 1 >= argc) return usageError(flag + " needs a value");
     const std::string value = takesValue ? argv[++i] : "";
     int type = 0;
@@ -171,6 +177,10 @@ int main(int argc, char** argv) {
       }
     } else if (flag == "--http") {
       if (!toInt(value, &httpPort) || httpPort < 0 || httpPort > 65535) return usageError("bad --http port");
+    } else if (flag == "--control") {
+      if (!toInt(value, &controlPort) || controlPort < 0 || controlPort > 65535) return usageError("bad --control port");
+    } else if (flag == "--no-control") {
+      controlPort = -1;
     } else if (flag == "--http-host") {
       if (value.empty()) return usageError("bad --http-host");
       httpHost = value;
@@ -229,6 +239,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "ruko-sim listening on " << options.host << ":" << simulator.port() << std::endl;
+  ruko::sim::ControlChannel control(simulator);
+  if (controlPort == -2) controlPort = options.port == 0 || options.port == 65535 ? 0 : options.port + 1;
+  if (controlPort >= 0) {
+    if (!control.start(controlPort, &error)) {
+      std::cerr << "ruko-sim: " << error << "\n";
+      simulator.stop();
+      return 1;
+    }
+    std::cout << "ruko-sim control channel on 127.0.0.1:" << control.port() << std::endl;
+  }
 #ifdef RUKO_SIM_HTTP
   std::unique_ptr<ruko::sim::WebView> web;
   if (httpPort >= 0) {
@@ -252,6 +272,7 @@ int main(int argc, char** argv) {
 #ifdef RUKO_SIM_HTTP
   if (web) web->stop();
 #endif
+  control.stop();
   simulator.stop();
   std::cout << "ruko-sim stopped" << std::endl;
   return 0;

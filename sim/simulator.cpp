@@ -219,6 +219,10 @@ struct Simulator::Impl : HandlerHost {
     }
   }
 
+  // Stops the arm where it is (a pending arrival lapses) and applies `change` under the same lock; true when a
+  // move was running or paused.
+  bool haltArm(const std::function<void(ArmState&)>& change);
+
   // The arrival of a move becomes the given event; the arm stops where the move had got to.
   static void endMovesWith(HandlerResult& result, int eventType) {
     for (FollowUp& followUp : result.after) {
@@ -350,6 +354,12 @@ void Simulator::setToolAnalogInput(int index, float value) {
   updateIo([&](IoState& io) { setAt(io.toolAI, index, value); });
 }
 
+void Simulator::setToolInput(int pin, bool on) {
+  updateIo([&](IoState& io) {
+    if (pin >= 0 && static_cast<size_t>(pin) < io.toolPinLevel.size()) io.toolPinLevel[static_cast<size_t>(pin)] = on ? 1 : 0;
+  });
+}
+
 void Simulator::setToolChangeLag(int reads) {
   updateIo([&](IoState& io) { io.toolChangeLag = reads; });
 }
@@ -406,6 +416,44 @@ void Simulator::clearFaults() {
 
 int Simulator::injectEvent(int type, int code, const std::string& text) {
   return m_impl->broadcast(type, code, text);
+}
+
+bool Simulator::Impl::haltArm(const std::function<void(ArmState&)>& change) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  const bool wasMoving = state.arm.moving || state.arm.robotState == 2;
+  stopArm(state, Clock::now());
+  if (change) change(state.arm);
+  return wasMoving;
+}
+
+int Simulator::raiseEvent(int type, int code, const std::string& text) {
+  if (event::endsMove(type)) m_impl->haltArm(nullptr);
+  return m_impl->broadcast(type, code, text);
+}
+
+int Simulator::emergencyStop(bool pressed) {
+  bool wasMoving = false;
+  if (pressed) {
+    wasMoving = m_impl->haltArm([](ArmState& arm) { arm.emergencyStop = true; });
+  } else {
+    updateState([](ArmState& arm) { arm.emergencyStop = false; });
+  }
+  int reached = m_impl->broadcast(event::remoteEmergencyStop, pressed ? 1 : 0,
+                                  pressed ? "emergency stop" : "emergency stop released");
+  if (wasMoving) m_impl->broadcast(event::MoveEnterStopState, 0, "move stopped by the emergency stop");
+  return reached;
+}
+
+int Simulator::powerLoss() {
+  const bool wasMoving = m_impl->haltArm([](ArmState& arm) {
+    arm.powerOn = false;
+    arm.brakeReleased = false;
+    arm.serviceState = service::Ready;
+  });
+  int reached = m_impl->broadcast(event::ArmPowerOff, 0, "arm power lost");
+  m_impl->broadcast(event::powerChanged, 0, "power off");
+  if (wasMoving) m_impl->broadcast(event::MoveEnterStopState, 0, "move stopped by the power loss");
+  return reached;
 }
 
 int Simulator::sessionCount() const {

@@ -220,6 +220,7 @@ class Simulator {
   void setBoardInput(int addr, bool on);      // a DI, controller or user
   void setBoardAnalogInput(int addr, float value);
   void setToolAnalogInput(int index, float value);
+  void setToolInput(int pin, bool on);        // the level of a tool pin (0 to 3)
   void setToolChangeLag(int reads);
   void setToolChangeSticky(bool sticky);
 
@@ -236,6 +237,19 @@ class Simulator {
 
   // Sends an event to every logged-in session now; returns how many it reached.
   int injectEvent(int type, int code, const std::string& text);
+
+  // What happens to the arm from outside (the control channel, control_channel.h). Each returns how many
+  // sessions its events reached.
+  //
+  // An event as the arm raises it: one that ends a move on the client (a controller error, a motion fault
+  // 1001 to 1300, a hardware or safety fault 2001 to 2999 but a joint collision) stops the arm where it is first.
+  int raiseEvent(int type, int code, const std::string& text);
+  // The emergency stop pressed: the arm stops where it is, event 2 (code 1) goes out, and 1300 when a move was
+  // running; moves are refused until its release (event 2, code 0).
+  int emergencyStop(bool pressed);
+  // The arm's power lost: it stops where it is, powered off with its brakes engaged and not started (a
+  // start-up brings it back); events 12 and 11 (code 0) go out, and 1300 when a move was running.
+  int powerLoss();
 
   int sessionCount() const;
   int loggedInCount() const;
