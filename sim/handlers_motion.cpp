@@ -4,6 +4,7 @@
 #include <cmath>
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
+#include "sim_paths.h"
 #include "sim_rotation.h"
 
 namespace ruko {
@@ -134,6 +135,70 @@ void recordPath(SimState& s, const std::array<double, 6>& start, const common::R
   s.collided = false;
 }
 
+namespace mc = ruko::robot::movecondition;
+
+// The joints the arm passes on its way to `target`, by the move's kind: a joint move (and a joint-space track)
+// interpolates the joints, a linear move follows the straight tool line, an arc or circle its circle, a track
+// its waypoints with the corners blended (sim_paths.h). False, with a reason, when the arm cannot follow the
+// path. `reached` gets, per waypoint, the fraction of the move at which the arm passes it.
+bool planPath(Ctx& c, const common::RobotMove& request, const std::array<double, 6>& start,
+              const std::array<double, 6>& target, std::vector<std::array<double, 6>>* joints,
+              std::vector<double>* reached, std::string* why) {
+  const common::RobotMoveProfile& profile = request.move_profile();
+  PathRequest path;
+  path.model = c.s.arm.model;
+  path.tool = {profile.toolinendposition().x(), profile.toolinendposition().y(), profile.toolinendposition().z()};
+  path.start = start;
+  for (const common::ProtoRoadPoint& point : request.roadpointvector()) {
+    if (point.jointpos_size() != 6) {
+      path.waypoints.clear();
+      break;
+    }
+    std::array<double, 6> angles{};
+    for (int i = 0; i < 6; ++i) angles[static_cast<size_t>(i)] = point.jointpos(i);
+    path.waypoints.push_back(angles);
+  }
+  const size_t count = static_cast<size_t>(request.roadpointvector_size());
+  const auto evenly = [&] {
+    reached->clear();
+    for (size_t k = 0; k < count; ++k) reached->push_back(static_cast<double>(k) / static_cast<double>(count > 1 ? count - 1 : 1));
+  };
+  const bool jointTrack = profile.submovemode() == mc::JIONT_CUBICSPLINE || profile.submovemode() == mc::JOINT_UBSPLINEINTP ||
+                          profile.submovemode() == mc::JOINT_GNUBSPLINEINTP;
+  // Joint moves, rotations (already followed in joint space) and waypoints without their joints: the joints
+  // straight to the target.
+  if (profile.movemode() == mc::MODEJ || isRotationMove(request) || path.waypoints.empty()) {
+    *joints = {target};
+    evenly();
+    return true;
+  }
+  if (profile.movemode() == mc::MODEP && jointTrack) {
+    *joints = path.waypoints;
+    evenly();
+    return true;
+  }
+  SolvedPath solved;
+  bool ok = false;
+  if (profile.movemode() == mc::MODEL) {
+    path.waypoints = {target};
+    ok = linePath(path, jointRangeOf(c.s), &solved, why);
+    solved.reached.assign(count, solved.joints.empty() ? 0 : solved.joints.size() - 1);
+  } else if (profile.submovemode() == mc::ARC_CIR) {
+    path.loops = profile.circularlooptimes();
+    ok = arcPath(path, jointRangeOf(c.s), &solved, why);
+  } else {
+    path.blendRadius = profile.blendradius();
+    ok = trackPath(path, jointRangeOf(c.s), &solved, why);
+  }
+  if (!ok) return false;
+  *joints = std::move(solved.joints);
+  reached->clear();
+  for (size_t index : solved.reached) {
+    reached->push_back(static_cast<double>(index + 1) / static_cast<double>(std::max<size_t>(1, joints->size())));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string move(Ctx& c) {
@@ -163,9 +228,17 @@ std::string move(Ctx& c) {
     for (int i = 0; i < 6; ++i) target[static_cast<size_t>(i)] = last.jointpos(i);
   }
   if (refusedOutsideRange(c, target)) return commonReply(c);
+  std::vector<std::array<double, 6>> path;
+  std::vector<double> reached;
+  std::string why;
+  if (!planPath(c, request, start, target, &path, &reached, &why)) {
+    c.code = kRefused;
+    return commonReply(c);
+  }
+  if (path.empty()) path = {target};
   const std::chrono::nanoseconds time =
       c.host.duration(moveDuration(request, start, target, c.host.simOptions().moveTime));
-  beginMove(c, {target}, time);
+  beginMove(c, std::move(path), time);
   recordPath(c.s, start, request);
   // A track reports its progress as the arm reaches each waypoint after the first (where it starts): the
   // waypoint's 0-based index among those targets. The pushes go before the arrival event, the last one with it.
@@ -175,7 +248,11 @@ std::string move(Ctx& c) {
     std::vector<FollowUp> pushes;
     for (int k = 0; k < targets; ++k) {
       FollowUp progress;
-      progress.delay = time * (k + 1) / targets;
+      // As the arm passes the waypoint; never after the arrival, and in order.
+      const size_t at = static_cast<size_t>(k + 1);
+      const double fraction = k + 1 == targets || at >= reached.size() ? 1.0 : std::min(1.0, reached[at]);
+      progress.delay = std::chrono::duration_cast<std::chrono::nanoseconds>(time * fraction);
+      if (!pushes.empty()) progress.delay = std::max(progress.delay, pushes.back().delay);
       progress.change = [generation](SimState& state) { return state.moveGeneration == generation; };
       progress.pushType = cmd::MovepProgressNotify;
       comm::ProtoCommunicationGeneralData body;
