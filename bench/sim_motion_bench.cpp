@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "move_bodies.h"
 #include "sim_paths.h"
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
@@ -89,15 +90,7 @@ class SimChild {
 // One client: sends requests, counts the joint-angle pushes and notes the events it reads.
 class Client {
  public:
-  explicit Client(int port) {
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-    const timeval turn{0, 20000};
-    setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &turn, sizeof(turn));
+  explicit Client(int port) : m_fd(ruko::test::connectLoopback(port, 20)) {
     m_reader = std::thread([this] { read(); });
   }
   ~Client() {
@@ -141,42 +134,6 @@ std::string loginBody() {
   return login.SerializeAsString();
 }
 
-std::string moveBody(mc::move_mode mode, const Joints& target) {
-  common::RobotMove move;
-  common::RobotMoveProfile* profile = move.mutable_move_profile();
-  profile->set_movemode(mode);
-  profile->set_submovemode(mc::NO_TRACK);
-  profile->set_teachmode(mc::NO_TEACH);
-  profile->set_enableiterik(false);
-  profile->set_tooltrack(false);
-  for (common::Pos* p : {profile->mutable_toolinendposition()}) {
-    p->set_x(0);
-    p->set_y(0);
-    p->set_z(0);
-  }
-  common::Ori* o = profile->mutable_toolinendorientation();
-  o->set_w(1);
-  o->set_x(0);
-  o->set_y(0);
-  o->set_z(0);
-  profile->mutable_relativemove()->set_ena(false);
-  profile->mutable_relativemove()->mutable_relativeorientation();
-  profile->mutable_maxvelc();
-  profile->mutable_maxacc();
-  profile->set_blendradius(0);
-  profile->set_circularlooptimes(0);
-  profile->mutable_arrivalahead()->set_arrivalaheadstat(0);
-  profile->mutable_arrivalahead()->set_arrivalaheadthr(0);
-  common::ProtoRoadPoint* point = move.add_roadpointvector();
-  common::Pos* position = point->mutable_cartpos()->add_position();
-  position->set_x(0);
-  position->set_y(0);
-  position->set_z(0);
-  *point->mutable_orientation() = *o;
-  for (double joint : target) point->add_jointpos(joint);
-  return move.SerializeAsString();
-}
-
 // range(0): clients, range(1): push rate, range(2): 2 linear moves, 1 joint moves, 0 no motion.
 void BM_SimulatorDuringMotion(benchmark::State& state) {
   const int clientCount = static_cast<int>(state.range(0));
@@ -200,7 +157,7 @@ void BM_SimulatorDuringMotion(benchmark::State& state) {
     while (Clock::now() - began < std::chrono::duration<double>(kSeconds)) {
       if (motion != 0 && mover.arrivals() == sent) {
         const mc::move_mode mode = motion == 2 ? mc::MODEL : mc::MODEJ;
-        mover.send(22, moveBody(mode, sent % 2 == 0 ? kLineEnd : kWork));
+        mover.send(22, ruko::test::moveBody(mode, {sent % 2 == 0 ? kLineEnd : kWork}));
         ++sent;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -230,11 +187,12 @@ BENCHMARK(BM_SimulatorDuringMotion)
 
 }  // namespace
 // The planning a linear move costs the simulator once, when the move arrives (under its state lock): the 0.25 m
-// line above solved in 2 mm steps. Baseline: one inverse kinematics step of it.
+// line above solved in 2 mm steps (range(0) 1). Baseline (range(0) 0): a line of about one step, a single inverse
+// kinematics from the start.
 void BM_PlanLine(benchmark::State& state) {
   ruko::sim::PathRequest request;
   request.start = kWork;
-  request.waypoints = {kLineEnd};
+  request.waypoints = {state.range(0) != 0 ? kLineEnd : Joints{0.0048, -0.2984, 1.1984, 0.5, 1.2, 0.0024}};
   ruko::sim::JointRange range;
   range.min.fill(-3.0);
   range.max.fill(3.0);
@@ -243,20 +201,6 @@ void BM_PlanLine(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ruko::sim::linePath(request, range, &path, &why));
   state.counters["steps"] = static_cast<double>(path.joints.size());
 }
-BENCHMARK(BM_PlanLine)->Unit(benchmark::kMicrosecond);
-
-void BM_PlanLineOneStep(benchmark::State& state) {
-  ruko::sim::PathRequest request;
-  request.start = kWork;
-  request.waypoints = {{0.0048, -0.2984, 1.1984, 0.5, 1.2, 0.0024}};  // about one 2 mm step along the same line
-  ruko::sim::JointRange range;
-  range.min.fill(-3.0);
-  range.max.fill(3.0);
-  ruko::sim::SolvedPath path;
-  std::string why;
-  for (auto _ : state) benchmark::DoNotOptimize(ruko::sim::linePath(request, range, &path, &why));
-  state.counters["steps"] = static_cast<double>(path.joints.size());
-}
-BENCHMARK(BM_PlanLineOneStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanLine)->ArgName("whole")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <vector>
 
+#include "text_numbers.h"
+
 namespace ruko {
 namespace sim {
 
@@ -31,20 +33,11 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
-bool toInt(const std::string& text, int* out) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || value < -2147483647L || value > 2147483647L) return false;
-  *out = static_cast<int>(value);
-  return true;
-}
+bool toInt(const std::string& text, int* out) { return parseInt(text, out); }
 
 bool toFloat(const std::string& text, float* out) {
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || std::fabs(value) > 1e30) return false;
+  double value = 0;
+  if (!parseDouble(text, &value) || !std::isfinite(value) || std::fabs(value) > 1e30) return false;
   *out = static_cast<float>(value);
   return true;
 }

@@ -15,6 +15,7 @@
 
 #include "control_channel.h"
 #include "simulator.h"
+#include "text_numbers.h"
 #ifdef RUKO_SIM_HTTP
 #include "web_view.h"
 #endif
@@ -62,23 +63,8 @@ const char kUsage[] =
     "                       send this event to each client MS milliseconds after its login\n"
     "  --help               this text\n";
 
-bool toInt(const std::string& text, int* out) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || value < -2147483647L || value > 2147483647L) return false;
-  *out = static_cast<int>(value);
-  return true;
-}
-
-bool toDouble(const std::string& text, double* out) {
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0 || !(value == value)) return false;
-  *out = value;
-  return true;
-}
+using ruko::sim::parseDouble;
+using ruko::sim::parseInt;
 
 std::vector<std::string> split(const std::string& text, char separator, size_t maxParts = 0) {
   std::vector<std::string> parts;
@@ -98,7 +84,7 @@ std::vector<std::string> split(const std::string& text, char separator, size_t m
 // TYPE=VALUE
 bool typeAndValue(const std::string& text, int* type, int* value) {
   const std::vector<std::string> parts = split(text, '=');
-  return parts.size() == 2 && toInt(parts[0], type) && toInt(parts[1], value);
+  return parts.size() == 2 && parseInt(parts[0], type) && parseInt(parts[1], value);
 }
 
 #ifdef RUKO_SIM_HTTP
@@ -146,7 +132,7 @@ int main(int argc, char** argv) {
     if (flag == "--host") {
       options.host = value;
     } else if (flag == "--port") {
-      if (!toInt(value, &options.port) || options.port < 0 || options.port > 65535) return usageError("bad port");
+      if (!parseInt(value, &options.port) || options.port < 0 || options.port > 65535) return usageError("bad port");
     } else if (flag == "--model") {
       if (!ruko::sim::Simulator::findModel(value, &options.model)) return usageError("no analytic model " + value);
     } else if (flag == "--version") {
@@ -156,29 +142,29 @@ int main(int argc, char** argv) {
     } else if (flag == "--password") {
       options.password = value;
     } else if (flag == "--push-hz") {
-      if (!toDouble(value, &options.pushHz) || options.pushHz <= 0 || options.pushHz > 10000) {
+      if (!parseDouble(value, &options.pushHz) || options.pushHz <= 0 || options.pushHz > 10000) {
         return usageError("bad push rate");
       }
     } else if (flag == "--time-scale") {
-      if (!toDouble(value, &options.timeScale) || options.timeScale < 0 || options.timeScale > 1000) {
+      if (!parseDouble(value, &options.timeScale) || options.timeScale < 0 || options.timeScale > 1000) {
         return usageError("bad time scale");
       }
     } else if (flag == "--joints") {
       const std::vector<std::string> parts = split(value, ',');
       if (parts.size() != 6) return usageError("--joints needs six values");
       for (size_t j = 0; j < 6; ++j) {
-        if (!toDouble(parts[j], &options.joints[j])) return usageError("bad joint angle " + parts[j]);
+        if (!parseDouble(parts[j], &options.joints[j])) return usageError("bad joint angle " + parts[j]);
       }
     } else if (flag == "--movep-range") {
       const std::vector<std::string> parts = split(value, ',');
       if (parts.size() != 12) return usageError("--movep-range needs twelve values");
       for (size_t j = 0; j < 12; ++j) {
-        if (!toDouble(parts[j], &options.movePJointRange[j])) return usageError("bad joint limit " + parts[j]);
+        if (!parseDouble(parts[j], &options.movePJointRange[j])) return usageError("bad joint limit " + parts[j]);
       }
     } else if (flag == "--http") {
-      if (!toInt(value, &httpPort) || httpPort < 0 || httpPort > 65535) return usageError("bad --http port");
+      if (!parseInt(value, &httpPort) || httpPort < 0 || httpPort > 65535) return usageError("bad --http port");
     } else if (flag == "--control") {
-      if (!toInt(value, &controlPort) || controlPort < 0 || controlPort > 65535) return usageError("bad --control port");
+      if (!parseInt(value, &controlPort) || controlPort < 0 || controlPort > 65535) return usageError("bad --control port");
     } else if (flag == "--no-control") {
       controlPort = -1;
     } else if (flag == "--http-host") {
@@ -196,20 +182,20 @@ int main(int argc, char** argv) {
       if (!typeAndValue(value, &type, &number) || number < 0) return usageError("bad --delay " + value);
       options.faults[type].delay = std::chrono::milliseconds(number);
     } else if (flag == "--no-reply") {
-      if (!toInt(value, &type)) return usageError("bad --no-reply " + value);
+      if (!parseInt(value, &type)) return usageError("bad --no-reply " + value);
       options.faults[type].noReply = true;
     } else if (flag == "--error") {
       if (!typeAndValue(value, &type, &number)) return usageError("bad --error " + value);
       options.faults[type].errorCode = number;
     } else if (flag == "--event-first") {
-      if (!toInt(value, &type)) return usageError("bad --event-first " + value);
+      if (!parseInt(value, &type)) return usageError("bad --event-first " + value);
       options.faults[type].eventBeforeReply = true;
     } else if (flag == "--event") {
       const std::vector<std::string> parts = split(value, ':', 4);
       ruko::sim::TimedEvent event;
       int after = 0;
-      if (parts.size() < 3 || !toInt(parts[0], &event.type) || !toInt(parts[1], &event.code) ||
-          !toInt(parts[2], &after) || after < 0) {
+      if (parts.size() < 3 || !parseInt(parts[0], &event.type) || !parseInt(parts[1], &event.code) ||
+          !parseInt(parts[2], &after) || after < 0) {
         return usageError("bad --event " + value);
       }
       event.afterLogin = std::chrono::milliseconds(after);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "move_bodies.h"
 #include "raw_client.h"
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
@@ -27,6 +28,7 @@ namespace mc = ruko::robot::movecondition;
 using Joints = std::array<double, 6>;
 using ruko::sim::FakePacket;
 using ruko::test::RawClient;
+using ruko::test::moveBody;
 using std::chrono::milliseconds;
 
 // A working pose, away from the arm's singularities, and poses around it.
@@ -45,59 +47,10 @@ int commonCode(const FakePacket* packet) {
   return reply.errorcode();
 }
 
-void fillProfile(common::RobotMoveProfile* profile, mc::move_mode mode, mc::move_track track, mc::teach_mode teach,
-                 double blendRadius, int loops) {
-  profile->set_movemode(mode);
-  profile->set_submovemode(track);
-  profile->set_teachmode(teach);
-  profile->set_enableiterik(false);
-  profile->set_tooltrack(false);
-  profile->mutable_toolinendposition()->set_x(0);
-  profile->mutable_toolinendposition()->set_y(0);
-  profile->mutable_toolinendposition()->set_z(0);
-  common::Ori* o = profile->mutable_toolinendorientation();
-  o->set_w(1);
-  o->set_x(0);
-  o->set_y(0);
-  o->set_z(0);
-  profile->mutable_relativemove()->set_ena(false);
-  profile->mutable_relativemove()->mutable_relativeorientation();
-  profile->mutable_maxvelc();
-  profile->mutable_maxacc();
-  profile->set_blendradius(static_cast<float>(blendRadius));
-  profile->set_circularlooptimes(loops);
-  profile->mutable_arrivalahead()->set_arrivalaheadstat(0);
-  profile->mutable_arrivalahead()->set_arrivalaheadthr(0);
-}
-
-void addPoint(google::protobuf::RepeatedPtrField<common::ProtoRoadPoint>* points, const Joints& joints) {
-  common::ProtoRoadPoint* point = points->Add();
-  common::Pos* position = point->mutable_cartpos()->add_position();
-  position->set_x(0);
-  position->set_y(0);
-  position->set_z(0);
-  common::Ori* o = point->mutable_orientation();
-  o->set_w(1);
-  o->set_x(0);
-  o->set_y(0);
-  o->set_z(0);
-  for (double joint : joints) point->add_jointpos(joint);
-}
-
-// A move (22) through `points` (joint angles; the last the target).
-std::string moveBody(mc::move_mode mode, const std::vector<Joints>& points, mc::move_track track = mc::NO_TRACK,
-                     double blendRadius = 0.0, int loops = 0) {
-  common::RobotMove move;
-  fillProfile(move.mutable_move_profile(), mode, track, mc::NO_TEACH, blendRadius, loops);
-  for (const Joints& joints : points) addPoint(move.mutable_roadpointvector(), joints);
-  EXPECT_TRUE(move.IsInitialized()) << move.InitializationErrorString();
-  return move.SerializeAsString();
-}
-
 // A joint teach (23) of joint 1, positive.
 std::string teachBody() {
   common::RobotTeachMove teach;
-  fillProfile(teach.mutable_move_profile(), mc::MODEJ, mc::TRACKING, mc::JOINT1, 0.0, 1);
+  ruko::test::fillMoveProfile(teach.mutable_move_profile(), mc::MODEJ, mc::TRACKING, mc::JOINT1, 0.0, 1);
   teach.set_coordinatesystemtype(0);
   return teach.SerializeAsString();
 }

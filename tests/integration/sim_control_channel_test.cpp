@@ -14,6 +14,7 @@
 
 #include "control_channel.h"
 #include "fake_controller.h"
+#include "move_bodies.h"
 #include "sim_session.h"
 
 namespace {
@@ -25,16 +26,7 @@ using ruko::test::waitFor;
 // One connection to the channel: a line out, its reply line back.
 class LineClient {
  public:
-  explicit LineClient(int port) {
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    const timeval turn{5, 0};
-    setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &turn, sizeof(turn));
-  }
+  explicit LineClient(int port) : m_fd(ruko::test::connectLoopback(port, 5000)) { EXPECT_GE(m_fd, 0); }
   ~LineClient() { close(m_fd); }
 
   std::string ask(const std::string& line) {

@@ -368,41 +368,9 @@ TEST_F(SimulatorProtocol, MoveEndsAtItsLastWaypoint) {
   RawClient client(m_sim->port());
   client.login();
   ASSERT_EQ(client.startUp(), 2);
-  common::RobotMove move;
-  common::RobotMoveProfile* profile = move.mutable_move_profile();
-  profile->set_movemode(static_cast<ruko::robot::movecondition::move_mode>(1));
-  profile->set_submovemode(static_cast<ruko::robot::movecondition::move_track>(0));
-  profile->set_teachmode(static_cast<ruko::robot::movecondition::teach_mode>(0));
-  profile->set_enableiterik(false);
-  profile->set_tooltrack(false);
-  for (common::Pos* p : {profile->mutable_toolinendposition()}) {
-    p->set_x(0);
-    p->set_y(0);
-    p->set_z(0);
-  }
-  common::Ori* o = profile->mutable_toolinendorientation();
-  o->set_w(1);
-  o->set_x(0);
-  o->set_y(0);
-  o->set_z(0);
-  profile->mutable_relativemove()->set_ena(false);
-  profile->mutable_relativemove()->mutable_relativeorientation();
-  profile->mutable_maxvelc();
-  profile->mutable_maxacc();
-  profile->set_blendradius(0);
-  profile->set_circularlooptimes(0);
-  profile->mutable_arrivalahead()->set_arrivalaheadstat(0);
-  profile->mutable_arrivalahead()->set_arrivalaheadthr(0);
-  common::ProtoRoadPoint* point = move.add_roadpointvector();
-  common::Pos* position = point->mutable_cartpos()->add_position();
-  position->set_x(0);
-  position->set_y(0);
-  position->set_z(0);
-  *point->mutable_orientation() = *o;
-  for (int i = 0; i < 6; ++i) point->add_jointpos(0.1 * (i + 1));
-  ASSERT_TRUE(move.IsInitialized()) << move.InitializationErrorString();
+  const std::string move = ruko::test::moveBody(ruko::robot::movecondition::MODEJ, {{0.1, 0.2, 0.3, 0.4, 0.5, 0.6}});
 
-  const FakePacket* reply = client.request(22, move.SerializeAsString());
+  const FakePacket* reply = client.request(22, move);
   EXPECT_EQ(commonCode(reply), 0);
   const FakePacket* event = client.next(2, client.indexOf(reply) + 1);
   EXPECT_EQ(decode<comm::ProtoCommunicationRobotEvent>(event).eventtype(), 22);

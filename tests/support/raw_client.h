@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "move_bodies.h"
 #include "robotcommunication.pb.h"
 
 namespace ruko {
@@ -29,16 +30,7 @@ using std::chrono::milliseconds;
 // A bare TCP client that keeps every packet it reads, in order.
 class RawClient {
  public:
-  explicit RawClient(int port) {
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    const timeval turn{0, 20000};
-    setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &turn, sizeof(turn));
-  }
+  explicit RawClient(int port) : m_fd(connectLoopback(port, 20)) { EXPECT_GE(m_fd, 0) << "cannot connect"; }
   ~RawClient() { close(m_fd); }
 
   void send(int type, const std::string& body = "") {
