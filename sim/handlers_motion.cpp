@@ -45,7 +45,7 @@ bool refusedOutsideRange(Ctx& c, const std::array<double, 6>& joints) {
 // The arm sets off from where it is through `path` (its last point the target) for `time`; at the end the arm
 // stops there and `endEvent` (none: kNoEvent) goes out, unless a stop or pause has overtaken the move.
 void beginMove(Ctx& c, std::vector<std::array<double, 6>> path, std::chrono::nanoseconds time,
-               SimState::MoveKind kind, int endEvent) {
+               SimState::MoveKind kind, int endEvent, std::chrono::nanoseconds delay) {
   SimState& s = c.s;
   s.arm.joints = currentJoints(s, c.now);
   s.moveStart = s.arm.joints;
@@ -53,13 +53,13 @@ void beginMove(Ctx& c, std::vector<std::array<double, 6>> path, std::chrono::nan
   if (path.size() == 1) path.clear();
   s.movePath = std::move(path);
   s.moveKind = kind;
-  s.moveBegan = c.now;
+  s.moveBegan = c.now + delay;
   s.moveLeft = time;
   s.arm.moving = true;
   s.arm.robotState = 1;
   const uint64_t generation = ++s.moveGeneration;
   FollowUp done;
-  done.delay = time;
+  done.delay = delay + time;
   done.change = [generation](SimState& state) {
     if (state.moveGeneration != generation) return false;
     state.arm.joints = state.moveTarget;
@@ -231,14 +231,17 @@ std::string move(Ctx& c) {
   std::vector<std::array<double, 6>> path;
   std::vector<double> reached;
   std::string why;
+  const Clock::time_point planFrom = Clock::now();
   if (!planPath(c, request, start, target, &path, &reached, &why)) {
     c.code = kRefused;
     return commonReply(c);
   }
+  // A long path takes a while to plan (much longer under a sanitizer): the arm sets off once it is planned.
+  const auto planning = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - planFrom);
   if (path.empty()) path = {target};
   const std::chrono::nanoseconds time =
       c.host.duration(moveDuration(request, start, target, c.host.simOptions().moveTime));
-  beginMove(c, std::move(path), time);
+  beginMove(c, std::move(path), time, SimState::MoveKind::general, event::atTrackTargetPos, planning);
   recordPath(c.s, start, request);
   // A track reports its progress as the arm reaches each waypoint after the first (where it starts): the
   // waypoint's 0-based index among those targets. The pushes go before the arrival event, the last one with it.
@@ -251,7 +254,7 @@ std::string move(Ctx& c) {
       // As the arm passes the waypoint; never after the arrival, and in order.
       const size_t at = static_cast<size_t>(k + 1);
       const double fraction = k + 1 == targets || at >= reached.size() ? 1.0 : std::min(1.0, reached[at]);
-      progress.delay = std::chrono::duration_cast<std::chrono::nanoseconds>(time * fraction);
+      progress.delay = planning + std::chrono::duration_cast<std::chrono::nanoseconds>(time * fraction);
       if (!pushes.empty()) progress.delay = std::max(progress.delay, pushes.back().delay);
       progress.change = [generation](SimState& state) { return state.moveGeneration == generation; };
       progress.pushType = cmd::MovepProgressNotify;
@@ -291,7 +294,9 @@ std::string moveControl(Ctx& c) {
       std::vector<std::array<double, 6>> ahead = pathAhead(s, c.now);
       s.arm.joints = currentJoints(s, c.now);
       s.movePath = std::move(ahead);
-      s.moveLeft -= std::chrono::duration_cast<std::chrono::nanoseconds>(c.now - s.moveBegan);
+      // Paused before it set off (still planning), the move has used none of its time.
+      s.moveLeft -= std::max(std::chrono::nanoseconds(0),
+                             std::chrono::duration_cast<std::chrono::nanoseconds>(c.now - s.moveBegan));
       if (s.moveLeft.count() < 0) s.moveLeft = std::chrono::nanoseconds(0);
       s.moveStart = s.arm.joints;
       s.arm.moving = false;

@@ -138,9 +138,11 @@ bool refusedUnlessReadyToMove(Ctx& c);
 // A target outside the arm's joint range (jointRangeOf) is refused (code 2); true when refused.
 bool refusedOutsideRange(Ctx& c, const std::array<double, 6>& joints);
 // The arm sets off from where it is through `path` (its last point the target) for `time`; at the end the arm
-// stops there and `endEvent` (none: kNoEvent) goes out, unless a stop or pause has overtaken the move.
+// stops there and `endEvent` (none: kNoEvent) goes out, unless a stop or pause has overtaken the move. The arm
+// sets off `delay` after the request (the time its path took to plan), holding still until then.
 void beginMove(Ctx& c, std::vector<std::array<double, 6>> path, std::chrono::nanoseconds time,
-               SimState::MoveKind kind = SimState::MoveKind::general, int endEvent = event::atTrackTargetPos);
+               SimState::MoveKind kind = SimState::MoveKind::general, int endEvent = event::atTrackTargetPos,
+               std::chrono::nanoseconds delay = std::chrono::nanoseconds(0));
 
 // ---- Pushes and joint reads (handlers_status.cpp) ----------------------------------------------------------------
 
