@@ -289,7 +289,9 @@ TEST_F(SimulatedArm, AnArcMoveKeepsTheToolOnItsCircle) {
 }
 
 TEST_F(SimulatedArm, ATrackPassesEachWaypointWithinTheBlendRadius) {
-  ASSERT_NO_FATAL_FAILURE(start(readyAt(kWork, 0.5)));
+  // A slow move (1 s for 0.47 m): a push every half millimetre, so that pushes a loaded machine skips leave no gap
+  // wide enough to hide where the path passes a waypoint.
+  ASSERT_NO_FATAL_FAILURE(start(readyAt(kWork, 2.0)));
   RawClient client(m_sim->port());
   client.login();
   const double blend = 0.02;
