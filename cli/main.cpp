@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "output.h"
+#include "sim_control.h"
 
 namespace {
 
@@ -129,6 +130,20 @@ int main(int argc, char** argv) {
                    "(a negative first number: --tool=-0.1,0,0.2)")
       ->delimiter(',');
   urdf->callback(run([&] { return rukocli::urdf(c, model, tool); }));
+
+  std::vector<std::string> simWords;
+  int controlPort = 0;
+  CLI::App* sim = app.add_subcommand(
+      "sim", "drive a running ruko-sim from outside through its control channel: inputs, faults, emergency stop");
+  sim->add_option("COMMAND", simWords,
+                  "di ADDR 0|1 | ai ADDR VALUE | tool-di PIN 0|1 | tool-ai INDEX VALUE | event TYPE CODE [TEXT] | "
+                  "estop [release] | power-loss | jog JOINT +|- [STEP] | reset | state | help")
+      ->required();
+  sim->add_option("--control-port", controlPort,
+                  "the control channel's port on 127.0.0.1 (default: --port + 1, as ruko-sim opens it)")
+      ->envname("RUKO_SIM_CONTROL_PORT")
+      ->check(CLI::Range(1, 65535));
+  sim->callback(run([&] { return rukocli::simControl(controlPort != 0 ? controlPort : c.port + 1, simWords); }));
 
   try {
     app.parse(argc, argv);

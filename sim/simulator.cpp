@@ -15,10 +15,6 @@ namespace sim {
 
 namespace {
 
-constexpr int kAtTrackTargetPos = 22;
-constexpr int kEventCollision = 8;
-constexpr int kEventTeachModeCollision = 1011;
-constexpr int kEventJointCollision = 2123;
 
 std::chrono::nanoseconds scaled(std::chrono::milliseconds base, double factor) {
   return std::chrono::nanoseconds(static_cast<int64_t>(std::chrono::nanoseconds(base).count() * factor));
@@ -119,11 +115,11 @@ struct Simulator::Impl : HandlerHost {
       events.push_back(SimEvent{++eventSerial, type, code, text, secondsSinceCreated(Clock::now())});
       if (events.size() > kEventHistory) events.pop_front();
     }
-    if (type == kEventCollision || type == kEventTeachModeCollision || type == kEventJointCollision) {
+    if (type == event::collision || type == event::TeachModeCollision || type == event::JointCollision) {
       std::lock_guard<std::mutex> lock(stateMutex);
       state.collided = true;
     }
-    const std::string bytes = framePacket(2, eventBody(type, code, text));
+    const std::string bytes = framePacket(cmd::Event, eventBody(type, code, text));
     int reached = 0;
     for (SessionId id : loggedInSessions()) {
       reached += server.send(id, bytes) ? 1 : 0;
@@ -169,10 +165,11 @@ struct Simulator::Impl : HandlerHost {
     }
 
     HandlerResult result;
-    const bool pushSwitch = type == 4 || type == 5 || type == 8 || type == 9 || type == 12 || type == 13;
-    if (type != 0 && type != 115 && !loggedIn) {
-      result.body = commonResultBody(3, "not logged in");
-    } else if (pushSwitch) {
+    const RequestRow* row = findRow(type);
+    const int pushSwitch = row != nullptr ? row->pushSwitch : 0;
+    if ((row == nullptr || row->needsLogin) && !loggedIn) {
+      result.body = commonResultBody(result::ConnectBreak, "not logged in");
+    } else if (pushSwitch != 0) {
       result.body = commonResultBody(fault.errorCode);
     } else {
       std::lock_guard<std::mutex> lock(stateMutex);
@@ -205,7 +202,7 @@ struct Simulator::Impl : HandlerHost {
       server.schedule(kNoSession, eventsFrom + followUp.delay, std::move(timer));
     }
 
-    if (type == 0 && result.loggedIn) {
+    if (type == cmd::Login && result.loggedIn) {
       {
         std::lock_guard<std::mutex> lock(sessionMutex);
         sessions[id].loggedIn = true;
@@ -213,19 +210,23 @@ struct Simulator::Impl : HandlerHost {
       }
       for (const TimedEvent& event : options.loginEvents) {
         Action push;
-        push.bytes = framePacket(2, eventBody(event.type, event.code, event.text));
+        push.bytes = framePacket(cmd::Event, eventBody(event.type, event.code, event.text));
         server.schedule(id, replyAt + event.afterLogin, std::move(push));
       }
     }
-    if (pushSwitch && loggedIn && fault.errorCode == 0) {
-      switchPush(id, type, replyAt);
+    if (pushSwitch != 0 && loggedIn && fault.errorCode == 0) {
+      switchPush(id, pushSwitch, replyAt);
     }
   }
+
+  // Stops the arm where it is (a pending arrival lapses) and applies `change` under the same lock; true when a
+  // move was running or paused.
+  bool haltArm(const std::function<void(ArmState&)>& change);
 
   // The arrival of a move becomes the given event; the arm stops where the move had got to.
   static void endMovesWith(HandlerResult& result, int eventType) {
     for (FollowUp& followUp : result.after) {
-      if (followUp.eventType != kAtTrackTargetPos) continue;
+      if (followUp.eventType != event::atTrackTargetPos) continue;
       followUp.eventType = eventType;
       followUp.text = "move ended by injected fault";
       auto arrive = followUp.change;
@@ -238,9 +239,10 @@ struct Simulator::Impl : HandlerHost {
     }
   }
 
-  void switchPush(SessionId id, int type, Clock::time_point replyAt) {
-    const bool enable = type == 4 || type == 8 || type == 12;
-    const int pushType = enable ? type - 1 : type - 2;  // 4/5 -> 3, 8/9 -> 7, 12/13 -> 11
+  // pushSwitch: the push type to enable, or its negation to disable.
+  void switchPush(SessionId id, int pushSwitch, Clock::time_point replyAt) {
+    const bool enable = pushSwitch > 0;
+    const int pushType = enable ? pushSwitch : -pushSwitch;
     uint64_t old = 0;
     uint64_t stream = 0;
     {
@@ -291,14 +293,14 @@ bool Simulator::start(std::string* error) {
     state.arm.model = options.model;
     state.arm.version = options.version;
     state.arm.armAttached = options.armAttached;
-    state.arm.powerOn = options.powerOn;
-    state.arm.brakeReleased = options.powerOn;
-    state.arm.serviceState = options.powerOn ? 2 : 0;
+    state.arm.powerOn = options.ready;
+    state.arm.brakeReleased = options.ready;
+    state.arm.serviceState = options.ready ? service::Working : service::Ready;
     state.arm.joints = options.joints;
     state.versionCode = versionCodeOf(options.version);
     initialiseSettings(state);
-    if (options.jointRangeEnabled) state.doubleLists[119][0] = 1.0;
-    state.doubleLists[149] = options.movePJointRange;
+    if (options.jointRangeEnabled) state.doubleLists[cmd::getJointRangeOfMotion][0] = 1.0;
+    state.doubleLists[cmd::getMovePJointRangeLimitParam_V4010000] = options.movePJointRange;
   }
   return m_impl->server.start(error);
 }
@@ -350,6 +352,12 @@ void Simulator::setBoardAnalogInput(int addr, float value) {
 
 void Simulator::setToolAnalogInput(int index, float value) {
   updateIo([&](IoState& io) { setAt(io.toolAI, index, value); });
+}
+
+void Simulator::setToolInput(int pin, bool on) {
+  updateIo([&](IoState& io) {
+    if (pin >= 0 && static_cast<size_t>(pin) < io.toolPinLevel.size()) io.toolPinLevel[static_cast<size_t>(pin)] = on ? 1 : 0;
+  });
 }
 
 void Simulator::setToolChangeLag(int reads) {
@@ -408,6 +416,44 @@ void Simulator::clearFaults() {
 
 int Simulator::injectEvent(int type, int code, const std::string& text) {
   return m_impl->broadcast(type, code, text);
+}
+
+bool Simulator::Impl::haltArm(const std::function<void(ArmState&)>& change) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  const bool wasMoving = state.arm.moving || state.arm.robotState == 2;
+  stopArm(state, Clock::now());
+  if (change) change(state.arm);
+  return wasMoving;
+}
+
+int Simulator::raiseEvent(int type, int code, const std::string& text) {
+  if (event::endsMove(type)) m_impl->haltArm(nullptr);
+  return m_impl->broadcast(type, code, text);
+}
+
+int Simulator::emergencyStop(bool pressed) {
+  bool wasMoving = false;
+  if (pressed) {
+    wasMoving = m_impl->haltArm([](ArmState& arm) { arm.emergencyStop = true; });
+  } else {
+    updateState([](ArmState& arm) { arm.emergencyStop = false; });
+  }
+  int reached = m_impl->broadcast(event::remoteEmergencyStop, pressed ? 1 : 0,
+                                  pressed ? "emergency stop" : "emergency stop released");
+  if (wasMoving) m_impl->broadcast(event::MoveEnterStopState, 0, "move stopped by the emergency stop");
+  return reached;
+}
+
+int Simulator::powerLoss() {
+  const bool wasMoving = m_impl->haltArm([](ArmState& arm) {
+    arm.powerOn = false;
+    arm.brakeReleased = false;
+    arm.serviceState = service::Ready;
+  });
+  int reached = m_impl->broadcast(event::ArmPowerOff, 0, "arm power lost");
+  m_impl->broadcast(event::powerChanged, 0, "power off");
+  if (wasMoving) m_impl->broadcast(event::MoveEnterStopState, 0, "move stopped by the power loss");
+  return reached;
 }
 
 int Simulator::sessionCount() const {

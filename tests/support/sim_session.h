@@ -16,7 +16,10 @@
 namespace ruko {
 namespace test {
 
-/** Simulator options for a facade test: every simulated duration scaled by `timeScale`. */
+/**
+ * Simulator options for a facade test: every simulated duration scaled by `timeScale`, and the arm ready to move
+ * (Options::ready: powered and started), since these tests are about the library, not the arm's start-up.
+ */
 sim::Options simOptions(double timeScale = 0.05);
 
 /** fastTiming() with a 2 s response wait: room for a simulated reply on a busy machine. */
