@@ -519,7 +519,7 @@ function showIo(io) {
 
 function fmt(v, digits) { return v === null ? '–' : v.toFixed(digits); }
 
-function showState(s, tcp) {
+function showState(s) {
   for (const [key] of FLAGS) {
     const chip = document.getElementById('flag-' + key);
     chip.classList.toggle('on', !!s.arm[key]);
@@ -537,7 +537,6 @@ function showState(s, tcp) {
     cell.textContent = fmt(v, 4);
     cell.dataset.value = String(v);
   });
-  view.pageTcp = tcp;
   showIo(s.io);
   if (view.model.controls) showControlState(s);
 }
@@ -715,6 +714,8 @@ function plot() {
 const stamps = [];  // times of the observations of the last two seconds
 const frameTimes = [];
 let dirty = false;
+let panelsDirty = false;
+let lastPanels = 0;
 let lastPlot = 0;
 let lastTrailFade = 0;
 let lastMessageAt = 0;
@@ -784,9 +785,16 @@ function frame(now) {
   if (view.latest && dirty) {
     const tcp = poseArm(view.latest);
     addTrailPoint(view.latest.t, tcp);
-    showState(view.latest, tcp);
+    view.pageTcp = tcp;
     dirty = false;
+    panelsDirty = true;
     scene.redraw = true;
+  }
+  // The numbers and lists follow at 20 Hz: faster than anyone reads them, and each update costs the page a layout.
+  if (panelsDirty && now - lastPanels >= 50) {
+    lastPanels = now;
+    panelsDirty = false;
+    showState(view.latest);
   }
   // The trail fades with time even while the arm rests: ten times a second is smooth enough.
   if (view.latest && (scene.redraw || (view.trail.length > 1 && now - lastTrailFade >= 100))) {
