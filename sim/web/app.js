@@ -326,6 +326,7 @@ function setPath(path, offset) {
     g.setDrawRange(0, count);
   });
   view.pathPoints = n;
+  view.mostPathPoints = Math.max(view.mostPathPoints || 0, n);  // for the browser test: no move's path is missed
 }
 
 // The trail of the TCP: appended per observation, faded by age, cut at TRAIL_SECONDS.

@@ -259,7 +259,7 @@ def observe_run(chromium, driver_path, sim_binary, quickstart, shots):
             assert statistics.median(fps) >= 30, "the page drew %d frames a second" % statistics.median(fps)
         else:
             print("frame rate not held to its floor: load average %.1f per core" % load)
-        assert max(s["path"] for s in samples) == 4, "the track's start and three waypoints were not drawn"
+        assert page.js("return window.rukoView.mostPathPoints") == 4, "the track's start and three waypoints were not drawn"
 
         # The arm is at rest: the page shows the simulator's joints once it has an observation from after now.
         state = json.loads(get(sim.http + "/api/state"))
