@@ -23,7 +23,7 @@ namespace {
 
 const char kHelp[] =
     "ok commands: di ADDR 0|1; ai ADDR VALUE; tool-di PIN 0|1; tool-ai INDEX VALUE; event TYPE CODE [TEXT]; "
-    "estop; estop release; power-loss; state; help";
+    "estop; estop release; power-loss; jog JOINT +|- [STEP]; reset; state; help";
 
 std::vector<std::string> words(const std::string& line) {
   std::istringstream in(line);
@@ -134,6 +134,21 @@ std::string ControlChannel::execute(Simulator& simulator, const std::string& lin
   if (command == "power-loss") {
     if (w.size() != 1) return "error usage: power-loss";
     return "ok sent to " + std::to_string(simulator.powerLoss());
+  }
+  if (command == "jog") {
+    int joint = 0;
+    double step = kJogStep;
+    if ((w.size() != 3 && w.size() != 4) || !toInt(w[1], &joint) || (w[2] != "+" && w[2] != "-") ||
+        (w.size() == 4 && !parseDouble(w[3], &step))) {
+      return "error usage: jog JOINT +|- [STEP]";
+    }
+    std::string why;
+    if (!simulator.jog(joint - 1, w[2] == "+" ? step : -step, &why)) return "error jog: " + why;
+    return "ok";
+  }
+  if (command == "reset") {
+    if (w.size() != 1) return "error usage: reset";
+    return "ok sent to " + std::to_string(simulator.reset());
   }
   return "error unknown command " + command + " (try help)";
 }

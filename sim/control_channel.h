@@ -15,6 +15,8 @@
 //   event TYPE CODE [TEXT] an event as the arm raises it (a fault that ends moves stops the arm first)
 //   estop                  the emergency stop pressed; `estop release` releases it
 //   power-loss             the arm's power lost
+//   jog JOINT +|- [STEP]   joint 1..6 by STEP radians (default kJogStep, at most 0.2) at a safe speed
+//   reset                  the simulator back to its start state
 //   state                  one line of the arm's state
 //   help                   the list of commands
 //
@@ -34,6 +36,9 @@ class ControlChannel {
  public:
   static constexpr int kMaxClients = 8;
   static constexpr size_t kMaxLine = 4096;  // a longer line is answered with an error and dropped
+  // A jog's default step (radians): at Simulator::kJogSpeed it lasts 250 ms, so a jog repeated every 100 ms while a
+  // button is held moves the arm on smoothly, and the arm stops within 0.05 rad once the button is let go.
+  static constexpr double kJogStep = 0.05;
 
   explicit ControlChannel(Simulator& simulator);
   ~ControlChannel();

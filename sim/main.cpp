@@ -52,7 +52,9 @@ const char kUsage[] =
     "                       free one with --port 0, printed at start)\n"
     "  --no-control         no control channel\n"
     "  --http PORT          serve the live web view on this port (0 picks a free one, printed at start);\n"
-    "                       it only observes the arm and never shows the password\n"
+    "                       by default it only observes the arm; it never shows the password\n"
+    "  --http-control       the web view's controls: emergency stop, inputs, events and faults, reset,\n"
+    "                       joint jog (the control channel's commands, from the page; default off)\n"
     "  --http-host ADDR     address of the web view (default 127.0.0.1)\n"
     "Fault injection (TYPE is a command type; each flag may be repeated):\n"
     "  --delay TYPE=MS      answer TYPE this many milliseconds late\n"
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
   int httpPort = -1;  // no web view
   int controlPort = -2;  // -2: the default, -1: none
   std::string httpHost = "127.0.0.1";
+  bool httpControl = false;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") {
@@ -124,7 +127,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     const bool takesValue = flag != "--power-off" && flag != "--ready" && flag != "--no-arm" &&
-                            flag != "--joint-range-enabled" && flag != "--no-control";
+                            flag != "--joint-range-enabled" && flag != "--no-control" &&
+                            flag != "--http-control";
     if (takesValue && i + 1 >= argc) return usageError(flag + " needs a value");
     const std::string value = takesValue ? argv[++i] : "";
     int type = 0;
@@ -167,6 +171,8 @@ int main(int argc, char** argv) {
       if (!parseInt(value, &controlPort) || controlPort < 0 || controlPort > 65535) return usageError("bad --control port");
     } else if (flag == "--no-control") {
       controlPort = -1;
+    } else if (flag == "--http-control") {
+      httpControl = true;
     } else if (flag == "--http-host") {
       if (value.empty()) return usageError("bad --http-host");
       httpHost = value;
@@ -206,6 +212,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (httpControl && httpPort < 0) return usageError("--http-control needs --http PORT");
 #ifndef RUKO_SIM_HTTP
   if (httpPort >= 0) return usageError("--http: this build has no web view (cpp-httplib or three.js was missing)");
 #endif
@@ -242,13 +249,15 @@ int main(int argc, char** argv) {
     webOptions.host = httpHost;
     webOptions.port = httpPort;
     webOptions.root = pageRoot(argv[0]);
+    webOptions.controls = httpControl;
     web.reset(new ruko::sim::WebView(simulator, webOptions));
     if (!web->start(&error)) {
       std::cerr << "ruko-sim: " << error << "\n";
       simulator.stop();
       return 1;
     }
-    std::cout << "ruko-sim web view on http://" << httpHost << ":" << web->port() << "/" << std::endl;
+    std::cout << "ruko-sim web view on http://" << httpHost << ":" << web->port() << "/"
+              << (httpControl ? " (controls on)" : "") << std::endl;
   }
 #endif
 

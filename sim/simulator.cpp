@@ -1,5 +1,7 @@
 #include "simulator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <deque>
@@ -193,14 +195,7 @@ struct Simulator::Impl : HandlerHost {
       reply.tag = type;
       server.schedule(id, replyAt, std::move(reply));
     }
-    for (const FollowUp& followUp : result.after) {
-      Action timer;
-      timer.make = [this, followUp] {
-        fire(followUp);
-        return std::string();
-      };
-      server.schedule(kNoSession, eventsFrom + followUp.delay, std::move(timer));
-    }
+    for (const FollowUp& followUp : result.after) later(eventsFrom + followUp.delay, followUp);
 
     if (type == cmd::Login && result.loggedIn) {
       {
@@ -218,6 +213,33 @@ struct Simulator::Impl : HandlerHost {
       switchPush(id, pushSwitch, replyAt);
     }
   }
+
+  // The arm as the options describe it at start (the state mutex held, or before the server runs).
+  void initialise(SimState& state) const {
+    state.arm.model = options.model;
+    state.arm.version = options.version;
+    state.arm.armAttached = options.armAttached;
+    state.arm.powerOn = options.ready;
+    state.arm.brakeReleased = options.ready;
+    state.arm.serviceState = options.ready ? service::Working : service::Ready;
+    state.arm.joints = options.joints;
+    state.versionCode = versionCodeOf(options.version);
+    initialiseSettings(state);
+    if (options.jointRangeEnabled) state.doubleLists[cmd::getJointRangeOfMotion][0] = 1.0;
+    state.doubleLists[cmd::getMovePJointRangeLimitParam_V4010000] = options.movePJointRange;
+  }
+
+  // A state change and event (FollowUp) at `at`, on the server's thread.
+  void later(Clock::time_point at, FollowUp followUp) {
+    Action timer;
+    timer.make = [this, followUp] {
+      fire(followUp);
+      return std::string();
+    };
+    server.schedule(kNoSession, at, std::move(timer));
+  }
+
+  uint64_t jogGeneration = 0;  // the moveGeneration of the latest jog (under stateMutex)
 
   // Stops the arm where it is (a pending arrival lapses) and applies `change` under the same lock; true when a
   // move was running or paused.
@@ -289,18 +311,7 @@ bool Simulator::start(std::string* error) {
   }
   {
     std::lock_guard<std::mutex> lock(m_impl->stateMutex);
-    SimState& state = m_impl->state;
-    state.arm.model = options.model;
-    state.arm.version = options.version;
-    state.arm.armAttached = options.armAttached;
-    state.arm.powerOn = options.ready;
-    state.arm.brakeReleased = options.ready;
-    state.arm.serviceState = options.ready ? service::Working : service::Ready;
-    state.arm.joints = options.joints;
-    state.versionCode = versionCodeOf(options.version);
-    initialiseSettings(state);
-    if (options.jointRangeEnabled) state.doubleLists[cmd::getJointRangeOfMotion][0] = 1.0;
-    state.doubleLists[cmd::getMovePJointRangeLimitParam_V4010000] = options.movePJointRange;
+    m_impl->initialise(m_impl->state);
   }
   return m_impl->server.start(error);
 }
@@ -392,6 +403,9 @@ Observation Simulator::observe() const {
   out.moveSerial = state.moveSerial;
   out.path = state.observedPath;
   out.collision = state.collided;
+  const JointRange range = jointRangeOf(state);
+  out.jointMin = range.min;
+  out.jointMax = range.max;
   return out;
 }
 
@@ -454,6 +468,84 @@ int Simulator::powerLoss() {
   m_impl->broadcast(event::powerChanged, 0, "power off");
   if (wasMoving) m_impl->broadcast(event::MoveEnterStopState, 0, "move stopped by the power loss");
   return reached;
+}
+
+bool Simulator::jog(int joint, double step, std::string* why) {
+  const auto refuse = [why](const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return false;
+  };
+  if (joint < 0 || joint > 5) return refuse("no joint " + std::to_string(joint + 1) + " (1 to 6)");
+  if (!(std::fabs(step) > 0.0 && std::fabs(step) <= kJogMaxStep)) return refuse("a jog step is above 0 and at most 0.2 rad");
+  Impl& d = *m_impl;
+  FollowUp arrive;
+  Clock::time_point now;
+  {
+    std::lock_guard<std::mutex> lock(d.stateMutex);
+    SimState& s = d.state;
+    const ArmState& arm = s.arm;
+    now = Clock::now();
+    if (!arm.armAttached) return refuse("no arm attached");
+    if (arm.emergencyStop) return refuse("the emergency stop is pressed");
+    if (!(arm.powerOn && arm.brakeReleased && arm.serviceState == service::Working)) {
+      return refuse("the arm is not started (start it up first)");
+    }
+    if (arm.robotState == 2) return refuse("a program has paused the arm");
+    if (arm.moving && s.moveGeneration != d.jogGeneration) return refuse("the arm is moving under a program");
+    const std::array<double, 6> from = currentJoints(s, now);
+    const size_t j = static_cast<size_t>(joint);
+    const JointRange range = jointRangeOf(s);
+    std::array<double, 6> target = from;
+    target[j] = std::max(range.min[j], std::min(range.max[j], from[j] + step));
+    const double travel = std::fabs(target[j] - from[j]);
+    if (travel < 1e-9) return refuse("joint " + std::to_string(joint + 1) + " is at its limit");
+    const auto time = d.duration(std::chrono::milliseconds(static_cast<int64_t>(travel / kJogSpeed * 1000.0)));
+    s.arm.joints = from;
+    s.moveStart = from;
+    s.moveTarget = target;
+    s.movePath.clear();
+    s.moveKind = SimState::MoveKind::general;
+    s.moveBegan = now;
+    s.moveLeft = time;
+    s.arm.moving = true;
+    s.arm.robotState = 1;
+    s.observedPath = {from, target};
+    ++s.moveSerial;
+    s.collided = false;
+    const uint64_t generation = ++s.moveGeneration;
+    d.jogGeneration = generation;
+    arrive.delay = time;
+    arrive.change = [generation](SimState& state) {
+      if (state.moveGeneration != generation) return false;
+      state.arm.joints = state.moveTarget;
+      state.arm.moving = false;
+      state.arm.robotState = 0;
+      state.moveLeft = std::chrono::nanoseconds(0);
+      return true;
+    };
+  }
+  d.later(now + arrive.delay, std::move(arrive));
+  return true;
+}
+
+int Simulator::reset() {
+  Impl& d = *m_impl;
+  bool wasMoving = false;
+  {
+    std::lock_guard<std::mutex> lock(d.stateMutex);
+    wasMoving = d.state.arm.moving || d.state.arm.robotState == 2;
+    SimState fresh;
+    d.initialise(fresh);
+    fresh.moveGeneration = d.state.moveGeneration + 1;  // a pending arrival lapses
+    fresh.moveSerial = d.state.moveSerial + 1;          // observers drop the old path
+    fresh.conveyorSince = Clock::now();
+    d.state = std::move(fresh);
+  }
+  {
+    std::lock_guard<std::mutex> lock(d.sessionMutex);
+    d.faults = d.options.faults;
+  }
+  return wasMoving ? d.broadcast(event::MoveEnterStopState, 0, "move stopped by the reset") : 0;
 }
 
 int Simulator::sessionCount() const {

@@ -194,6 +194,10 @@ struct Observation {
   // The latest move: the joints where it began, then each of its waypoints' joints.
   std::vector<std::array<double, 6>> path;
   bool collision = false;  // a collision event (8, 1011, 2123) went out since the latest move began
+  // The joint range the arm holds every joint in (radians): the MoveP range it reports, narrowed by the joint
+  // range of motion while that is enabled.
+  std::array<double, 6> jointMin{};
+  std::array<double, 6> jointMax{};
 };
 
 class Simulator {
@@ -250,6 +254,19 @@ class Simulator {
   // The arm's power lost: it stops where it is, powered off with its brakes engaged and not started (a
   // start-up brings it back); events 12 and 11 (code 0) go out, and 1300 when a move was running.
   int powerLoss();
+  // A joint jog from outside (the web view's jog buttons, the control channel's `jog`): joint `joint` (0 to 5)
+  // moves by `step` radians (at most kJogMaxStep either way) at kJogSpeed (scaled by the time scale) from where
+  // it is, stopping short at the joint range. A jog still under way is replaced, so jogs repeated faster than
+  // they last move the arm on smoothly and it stops within one step once they cease. It is the latest move for
+  // observers (its start and target). Refused (false, the reason in *why) unless the arm is ready to move, while
+  // a program moves the arm or has paused it, and when the joint is at its limit in that direction.
+  static constexpr double kJogSpeed = 0.2;    // rad/s
+  static constexpr double kJogMaxStep = 0.2;  // rad
+  bool jog(int joint, double step, std::string* why = nullptr);
+  // Back to the start state the options describe: the arm (stopped where it is first, 1300 when a move was
+  // running or paused), its settings, I/O and conveyor, and the faults of the options. Sessions stay connected
+  // and logged in; the event history stays. Returns how many sessions the stop event reached (0: no move ran).
+  int reset();
 
   int sessionCount() const;
   int loggedInCount() const;
