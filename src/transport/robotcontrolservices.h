@@ -57,6 +57,9 @@ class RobotControlServices : public RobotCommunicationClient {
   int requestServiceGetResponseContentMode(RobotCommandType type, void* body, int length,
                                            CommunicationResponse& response);
   static ruko_robot_namespace::RobotErrorCode getErrCodeByServerResponse(int serverCode);
+  // The errorMsg of the controller's most recent refusal (ErrCode_ResponseReturnError) of a request whose
+  // answer is the common result; empty when it sent none.
+  std::string lastRefusalMessage() const;
 
   void responseProcess(int socketFd, const char* data, int length) override;
   void disconnectProcess() override;
@@ -85,6 +88,8 @@ class RobotControlServices : public RobotCommunicationClient {
   // Closes the connection without telling the controller; every lifecycle, motion-control and move wait
   // in progress ends with ErrCode_SocketDisconnect. Always 0.
   int logoutService();
+  // Whether the controller refused the user name or password at this object's most recent login.
+  bool loginRefused() const { return m_loginRefused.load(); }
   int robotHandShakeService(bool isBlock);
   int robotStartupService(const RobotTcpParam& tcpParam, uint8_t collisionClass, bool readPose,
                           bool staticCollisionDetect, int maxAcc, ruko_robot_namespace::ROBOT_SERVICE_STATE& result,
@@ -117,6 +122,7 @@ class RobotControlServices : public RobotCommunicationClient {
   // The move-finish queue; push, front and clear expect the target-position mutex to be held.
   void pushEventToMoveFinishEventQueue(ruko_robot_namespace::RobotEventType type);
   ruko_robot_namespace::RobotEventType frontToMoveFinishEventQueue();
+  ruko_robot_namespace::RobotEventInfo frontToMoveFinishEvent();
   void clearMoveFinishEventQueue();
   ruko_robot_namespace::RobotEventType getMoveFinishEventType() const;
   void setMoveFinishEventType(ruko_robot_namespace::RobotEventType type);
@@ -303,6 +309,10 @@ class RobotControlServices : public RobotCommunicationClient {
   std::mutex m_robotMoveControlPauseMutex;
   std::mutex m_robotMoveControlContinueMutex;
   std::atomic<int> m_moveFinishEventType{ruko_robot_namespace::RobotEventInvalid};
+
+  std::atomic<bool> m_loginRefused{false};
+  mutable std::mutex m_refusalMutex;
+  std::string m_lastRefusalMessage;
 
   ruko::RobotEventIntake m_intake;
   // Last member: its thread starts when everything it touches exists, and it is stopped first.

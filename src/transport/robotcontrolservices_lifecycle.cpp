@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "transport/host_address.h"
 #include "codec/protoencodedecode.h"
 #include "geometry/robotutilservice.h"
 #include "transport/robotcontrolservices.h"
@@ -47,7 +48,15 @@ int RobotControlServices::loginService(const char* host, int port, const std::st
     ruko::logPrint(LL_ERROR, "sdk log: Login service: null host.");
     return ErrCode_ParamError;
   }
-  setServerIP(host);
+  m_loginRefused.store(false);
+  // Once per login: a host name becomes the address it has now, so every reconnect of this login goes there.
+  std::string address;
+  std::string reason;
+  if (!ruko::resolveIpv4Host(host, address, reason)) {
+    ruko::logPrint(LL_ERROR, "sdk log: Login service: cannot resolve host %s: %s", host, reason.c_str());
+    return ErrCode_ParamError;
+  }
+  setServerIP(address);
   setServerPort(port);
   if (connectRobotServer() != ErrnoSucc) {
     ruko::logPrint(LL_ERROR, "sdk log: Login service connect server failed.");
@@ -74,6 +83,7 @@ int RobotControlServices::loginService(const char* host, int port, const std::st
   }
   if (serverCode != 0) {
     // The connection stays open; the caller ends it with logout.
+    m_loginRefused.store(true);
     ruko::logPrint(LL_ERROR, "sdk log: login failed.");
     return ErrCode_Failed;
   }
