@@ -751,11 +751,12 @@ class RUKO_SDK_API ServiceInterface {
   static std::string getErrDescByCode(ruko_robot_namespace::RobotErrorCode code);
   /**
    * ruko::describeError(code) with what this connection knows: for ErrCode_ResponseReturnError the message of
-   * the controller's most recent refusal, and for ErrCode_Failed after this object's most recent login was
-   * refused, "login refused: user name or password". Any thread.
+   * the controller's most recent refusal; for the code of a failed login, until logout, its reason when the
+   * code alone does not say ("login refused: user name or password", "cannot resolve host NAME: why"). Any
+   * thread.
    */
   std::string robotServiceDescribeError(int code);
-  /** Whether the controller refused the user name or password at this object's most recent login. */
+  /** Whether the controller refused the user name or password at this object's most recent login (until logout). */
   bool robotServiceLoginRefused();
   /**
    * The event that ended this object's most recent blocking move (type, code and the controller's text, e.g.

@@ -46,6 +46,8 @@ inline const NoGil kNoGil{};
 
 /** Whether a Python log callback is registered (read and written with the GIL held). */
 bool pythonLogCallbackSet();
+/** Sets the process-wide log callback to a Python callable(level, text), or None for standard output. */
+int setPythonLogCallback(const py::object& fn);
 
 // Local computations (kinematics, conversions) never wait, so they keep the GIL, which saves its hand-over
 // on calls of a few hundred nanoseconds. The one exception: a Python log callback, which a failure line of the
@@ -243,6 +245,7 @@ void bindTargetMoves(FacadeClass& cls);
 void bindForceControl(FacadeClass& cls);
 void bindConveyor(FacadeClass& cls);
 void bindArmKinematics(FacadeClass& cls, py::module_& m);
+void bindLogging(py::module_& m);
 /** A flange pose as [x, y, z, rx, ry, rz] (metres, roll-pitch-yaw radians). */
 std::vector<double> poseOf(const rrn::wayPoint_S& wp);
 /** Position and quaternion of [x, y, z, rx, ry, rz]; ValueError unless six numbers. */

@@ -17,6 +17,7 @@ PYBIND11_MODULE(_ruko, m) {
   bindTrackEnums(m);
   bindTrackRecords(m);
   bindConveyorRecords(m);
+  bindLogging(m);
 
   FacadeClass facade(m, "ServiceInterface",
                      "One robot connection. Methods return the library's codes (0 success); outputs come back as "

@@ -66,8 +66,9 @@ std::string ServiceInterface::getErrDescByCode(RobotErrorCode code) { return Err
 
 std::string ServiceInterface::robotServiceDescribeError(int code) {
   RobotControlServices& base = m_impl->base();
-  if (code == ErrCode_Failed && base.loginRefused()) {
-    return "login refused: user name or password";
+  const std::string loginReason = base.loginFailureReason(code);
+  if (!loginReason.empty()) {
+    return loginReason;
   }
   return ruko::describeError(code, code == ErrCode_ResponseReturnError ? base.lastRefusalMessage() : std::string());
 }

@@ -88,8 +88,11 @@ class RobotControlServices : public RobotCommunicationClient {
   // Closes the connection without telling the controller; every lifecycle, motion-control and move wait
   // in progress ends with ErrCode_SocketDisconnect. Always 0.
   int logoutService();
-  // Whether the controller refused the user name or password at this object's most recent login.
-  bool loginRefused() const { return m_loginRefused.load(); }
+  // Why this object's most recent login failed with `code`, when the code alone does not say (a refused user
+  // name or password, a host name that does not resolve); empty otherwise and after logout.
+  std::string loginFailureReason(int code) const;
+  // Whether the controller refused the user name or password at that login (until logout).
+  bool loginRefused() const;
   int robotHandShakeService(bool isBlock);
   int robotStartupService(const RobotTcpParam& tcpParam, uint8_t collisionClass, bool readPose,
                           bool staticCollisionDetect, int maxAcc, ruko_robot_namespace::ROBOT_SERVICE_STATE& result,
@@ -310,8 +313,12 @@ class RobotControlServices : public RobotCommunicationClient {
   std::mutex m_robotMoveControlContinueMutex;
   std::atomic<int> m_moveFinishEventType{ruko_robot_namespace::RobotEventInvalid};
 
-  std::atomic<bool> m_loginRefused{false};
-  mutable std::mutex m_refusalMutex;
+  void setLoginFailure(int code, const std::string& reason, bool refused);
+
+  mutable std::mutex m_refusalMutex;  // the refusal message and the login failure
+  int m_loginFailureCode = 0;
+  std::string m_loginFailureReason;
+  bool m_loginRefused = false;
   std::string m_lastRefusalMessage;
 
   ruko::RobotEventIntake m_intake;
