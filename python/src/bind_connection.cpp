@@ -63,7 +63,7 @@ void closeDoor() {
     d.closed = true;
   }
   // Those inside may be waiting for the GIL this thread holds.
-  py::gil_scoped_release release;
+  GilRelease release;
   std::unique_lock<std::mutex> lock(d.mutex);
   d.idle.wait(lock, [&d] { return d.inside == 0; });
 }
@@ -149,7 +149,7 @@ int registerCallback(PyFacade& self, py::object PyFacade::*slot, const py::objec
   if (set) self.*slot = fn;
   int code = 0;
   {
-    py::gil_scoped_release release;
+    GilRelease release;
     code = (self.si().*registration)(set ? trampoline : nullptr, set ? &self : nullptr);
   }
   // Cleared after the registration: the replaced callback is no longer running, so dropping it is safe.
@@ -169,7 +169,7 @@ int setPythonLogCallback(const py::object& fn) {
   }
   int code = 0;
   {
-    py::gil_scoped_release release;
+    GilRelease release;
     code = ruko::setLogCallback(fn.is_none() ? nullptr : onLog, nullptr);
   }
   // Cleared after the registration: the library no longer calls the trampoline for it.
@@ -191,12 +191,12 @@ PyFacade::~PyFacade() {
     g_live.erase(this);
   }
   // The facade joins its threads, which may be waiting for the GIL inside a callback.
-  py::gil_scoped_release release;
+  GilRelease release;
   service.reset();
 }
 
 void PyFacade::close() {
-  py::gil_scoped_release release;
+  GilRelease release;
   ServiceInterface& s = *service;
   s.robotServiceLogout();  // joins the receive thread: no joint-status, waypoint, speed or MoveP call after this
   s.robotServiceRegisterRobotEventInfoCallback(nullptr, nullptr);
