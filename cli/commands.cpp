@@ -19,6 +19,7 @@
 
 #include "output.h"
 #include "ruko_sdk/arm_kinematics.h"
+#include "ruko_sdk/logging.h"
 #include "ruko_sdk/serviceinterface.h"
 
 namespace rrn = ruko_robot_namespace;
@@ -29,7 +30,8 @@ const char* const kExitStatusHelp =
     "Exit status: 0 success; 1 other failure; 2 bad arguments or bad input (10002);\n"
     "  3 connection or request failure (10003-10010, 10023, 10024); 4 kinematics or frame error (10011-10017);\n"
     "  5 motion request or move control failure (10018-10022, 11025-11028);\n"
-    "  6 move ended by a controller event (20000-21999); 7 hardware or safety fault (22000-22999).\n"
+    "  6 move ended by a controller event (20000-21999); 7 hardware or safety fault (22000-22999);\n"
+    "  8 login refused: user name or password.\n"
     "Connection options also come from RUKO_HOST, RUKO_PORT, RUKO_USER and RUKO_PASSWORD.";
 
 int exitClass(int code) {
@@ -45,38 +47,70 @@ int exitClass(int code) {
 
 namespace {
 
+constexpr int kLoginRefusedStatus = 8;
+std::atomic<bool> g_loginRefused{false};
+// The logged-in facade of the running command, for the reason behind a failure (one command per process).
+ServiceInterface* g_session = nullptr;
+
+void logToStderr(rrn::LOG_LEVEL, const char* text, void*) { std::fprintf(stderr, "%s\n", text); }
+void logNowhere(rrn::LOG_LEVEL, const char*, void*) {}
+
+}  // namespace
+
+int exitStatus(int code) { return code != 0 && g_loginRefused.load() ? kLoginRefusedStatus : exitClass(code); }
+
+void configureLibraryOutput(int verbose) {
+  ruko::setLogCallback(verbose >= 1 ? logToStderr : logNowhere, nullptr);
+  ruko::setDiagnosticOutput(verbose >= 2 ? ruko::DiagnosticOutput::LogSink : ruko::DiagnosticOutput::Silent);
+}
+
+namespace {
+
 constexpr rrn::RobotIoType kBoardTypes[] = {
     rrn::RobotBoardControllerDI, rrn::RobotBoardControllerDO, rrn::RobotBoardControllerAI, rrn::RobotBoardControllerAO,
     rrn::RobotBoardUserDI,       rrn::RobotBoardUserDO,       rrn::RobotBoardUserAI,       rrn::RobotBoardUserAO};
 const char* const kToolAnalog[] = {"T_AI_00", "T_AI_01"};
 
 std::string describe(int code) {
-  const std::string text = ServiceInterface::getErrDescByCode(static_cast<rrn::RobotErrorCode>(code));
-  return text.empty() ? "(no description)" : text;
+  return g_session != nullptr ? g_session->robotServiceDescribeError(code) : ruko::describeError(code);
 }
 
 // Reports a failed step (JSON on the output stream with --json, a line on standard error otherwise) and
-// returns its code.
+// returns its code. A move ended by an event also names the event and gives its text.
 int fail(const Connection& c, const std::string& what, int code) {
+  const std::string description = describe(code);
+  rrn::RobotEventInfo event{rrn::RobotEventInvalid, 0, std::string()};
+  if (code >= 20000 && g_session != nullptr) g_session->robotServiceGetLastMoveEndEvent(event);
+  const bool byEvent = event.eventType != rrn::RobotEventInvalid;
+  const std::string eventName = byEvent ? ruko::robotEventName(event.eventType) : std::string();
   if (c.json) {
-    print(Record().text("error", what).number("code", code).text("description", describe(code)), true);
+    Record record;
+    record.text("error", what).number("code", code).text("description", description);
+    if (byEvent) record.text("event", eventName).text("event_content", event.eventContent);
+    print(record, true);
   }
-  std::fprintf(stderr, "ruko: %s: error %d: %s\n", what.c_str(), code, describe(code).c_str());
+  std::string line = description;
+  if (byEvent && !eventName.empty() && line.find(eventName) == std::string::npos) line += " (" + eventName + ")";
+  if (byEvent && !event.eventContent.empty()) line += ": " + event.eventContent;
+  std::fprintf(stderr, "ruko: %s: error %d: %s\n", what.c_str(), code, line.c_str());
   return code;
 }
-
-void logToStderr(rrn::LOG_LEVEL, const char* text, void*) { std::fprintf(stderr, "%s\n", text); }
-void logNowhere(rrn::LOG_LEVEL, const char*, void*) {}
 
 // A logged-in facade for the length of one command; logs out at the end whatever happens.
 class Session {
  public:
   explicit Session(const Connection& c) : c_(c) {
-    robot_.robotServiceRegisterLogPrintCallback(c.verbose ? logToStderr : logNowhere, nullptr);
+    g_session = &robot_;
     code_ = robot_.robotServiceLogin(c.host.c_str(), c.port, c.user.c_str(), c.password.c_str());
-    if (code_ != 0) fail(c, "login to " + c.host + ":" + std::to_string(c.port), code_);
+    if (code_ != 0) {
+      g_loginRefused.store(robot_.robotServiceLoginRefused());
+      fail(c, "login to " + c.host + ":" + std::to_string(c.port), code_);
+    }
   }
-  ~Session() { robot_.robotServiceLogout(); }
+  ~Session() {
+    robot_.robotServiceLogout();
+    g_session = nullptr;
+  }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 

@@ -14,11 +14,16 @@ struct Connection {
   std::string user = "user";
   std::string password = "password";
   bool json = false;
-  bool verbose = false;
+  int verbose = 0;  // -v: the library's log lines on standard error; -vv: its diagnostics too
 };
 
 /** Exit status of a library code: 0 success, 2 bad input, then one value per class of code (see --help). */
 int exitClass(int code);
+/** The exit status of a command's result: exitClass, or the login-refused status when the login was refused. */
+int exitStatus(int code);
+/** What of the library's output reaches the terminal (standard error): nothing, its log lines, or also its
+ * diagnostics. Process-wide; set before the first facade. */
+void configureLibraryOutput(int verbose);
 /** The help text's table of exit statuses. */
 extern const char* const kExitStatusHelp;
 

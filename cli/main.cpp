@@ -26,16 +26,23 @@ int main(int argc, char** argv) {
   app.footer(rukocli::kExitStatusHelp);
   app.require_subcommand(1);
   app.fallthrough();  // the connection options may also follow the subcommand
-  app.add_option("--host", c.host, "controller address (dotted IPv4)")->envname("RUKO_HOST")->capture_default_str();
+  app.add_option("--host", c.host, "controller address: dotted IPv4 or a host name")->envname("RUKO_HOST")->capture_default_str();
   app.add_option("--port", c.port, "controller port")->envname("RUKO_PORT")->capture_default_str()->check(
       CLI::Range(1, 65535));
   app.add_option("--user", c.user, "user name")->envname("RUKO_USER")->capture_default_str();
   app.add_option("--password", c.password, "password")->envname("RUKO_PASSWORD");
   app.add_flag("--json", c.json, "machine-readable output: one JSON object per line");
-  app.add_flag("-v,--verbose", c.verbose, "the library's log lines on standard error");
+  app.add_flag("-v,--verbose", c.verbose,
+               "the library's log lines on standard error; -vv also its diagnostics (without -v: nothing)");
 
   int code = 0;
-  const auto run = [&code](auto&& command) { return [&code, command] { code = command(); }; };
+  // Callbacks run once every option is parsed, so -v is known before the command makes its facade.
+  const auto run = [&code, &c](auto&& command) {
+    return [&code, &c, command] {
+      rukocli::configureLibraryOutput(c.verbose);
+      code = command();
+    };
+  };
 
   app.add_subcommand("status", "joint angles, pose, state and diagnosis of the arm")
       ->callback(run([&] { return rukocli::status(c); }));
@@ -156,5 +163,5 @@ int main(int argc, char** argv) {
     std::fputs(error.str().c_str(), stderr);
     return status == 0 ? 0 : kUsageError;
   }
-  return rukocli::exitClass(code);
+  return rukocli::exitStatus(code);
 }

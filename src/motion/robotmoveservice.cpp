@@ -3,11 +3,11 @@
 #include "motion/robotmoveservice.h"
 
 #include <cstdio>
-#include <iostream>
 
 #include "codec/protoencodedecode.h"
 #include "geometry/robotutilservice.h"
 #include "transport/robotcontrolservices.h"
+#include "util/diagnostic.h"
 #include "util/log.h"
 
 using namespace ruko_robot_namespace;
@@ -58,6 +58,11 @@ int RobotMoveService::moveProfileAndWaypointsFormatCommunication(RobotCommandTyp
                    result);
   }
   return result;
+}
+
+RobotEventInfo RobotMoveService::lastMoveEndEvent() const {
+  std::lock_guard<std::mutex> lock(m_lastMoveEndMutex);
+  return m_lastMoveEndEvent;
 }
 
 int RobotMoveService::moveOutcome(int eventType) {
@@ -144,6 +149,7 @@ int RobotMoveService::moveBaseService(RobotMoveClass MoveType, const RobotMovePr
   }
 
   RobotEventType ended = RobotEventInvalid;
+  RobotEventInfo endEvent{RobotEventInvalid, 0, std::string()};
   bool beforeWait = false;
   {
     std::unique_lock<std::mutex> lock(mutex);
@@ -158,6 +164,11 @@ int RobotMoveService::moveBaseService(RobotMoveClass MoveType, const RobotMovePr
       condition.wait(lock, [&] { return m_robotBaseService->frontToMoveFinishEventQueue() != RobotEventInvalid; });
       ended = m_robotBaseService->frontToMoveFinishEventQueue();
     }
+    endEvent = m_robotBaseService->frontToMoveFinishEvent();
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_lastMoveEndMutex);
+    m_lastMoveEndEvent = endEvent;
   }
   moveEndEventType = ended;
   if (beforeWait && ended == RobotEvent_atTrackTargetPos) {
@@ -230,7 +241,7 @@ int RobotMoveService::robotTrackMove(move_track subMoveMode, bool IsBolck) {
   std::vector<wayPoint_S> list;
   getWayPointVector(list);
   if (list.size() == 2) {
-    std::cout << "there is 2 point " << "moveP will be MoveL " << std::endl;
+    ruko::diagnostic(ruko::DiagnosticStream::Out, LL_DEBUG, "there is 2 point moveP will be MoveL \n");
     return robotLineMove(list[1], IsBolck);
   }
   if (list.size() < 2) {

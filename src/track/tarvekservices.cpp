@@ -9,6 +9,7 @@
 #include "track/track_line_reader.h"
 #include "util/finite.h"
 #include "util/globalutil.h"
+#include "util/diagnostic.h"
 #include "util/log.h"
 #include "util/number_fields.h"
 
@@ -289,8 +290,7 @@ int TarvekServices::handlePosesFromFileWithJumpFilter(const char* filePath, cons
     rn::Rpy rpy{};
     double values[kRpyValueCount];
     if (ruko::splitBlankSeparatedNumbers(reader.text(), reader.length(), values, kRpyValueCount) < kRpyValueCount) {
-      std::printf("StringToPositionAndRpy failed.\n");
-      std::fflush(stdout);
+      ruko::diagnostic(ruko::DiagnosticStream::Out, LL_ERROR, "StringToPositionAndRpy failed.\n");
       result = rn::ErrCode_Failed;
       break;
     }
@@ -300,7 +300,8 @@ int TarvekServices::handlePosesFromFileWithJumpFilter(const char* filePath, cons
       result = rn::ErrCode_ParamError;
       break;
     }
-    std::printf("toolEndPosition:%g %g %g\n", position.x, position.y, position.z);
+    ruko::diagnostic(ruko::DiagnosticStream::Out, LL_DEBUG, "toolEndPosition:%g %g %g\n", position.x, position.y,
+                     position.z);
     if (n > 0) {
       position.x = unjumped(position.x, previousPosition.x, false);
       position.y = unjumped(position.y, previousPosition.y, false);
@@ -335,7 +336,6 @@ int TarvekServices::handlePosesFromFileWithJumpFilter(const char* filePath, cons
     }
     wayPointVector.push_back(FlangeAndToolInfo{waypoint, position, quaternion});
   }
-  std::fflush(stdout);
   if (result == rn::ErrnoSucc) {
     result = readFailure(status, reader, filePath);
   }

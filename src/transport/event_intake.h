@@ -49,6 +49,8 @@ class RobotEventIntake {
   // The caller holds targetPosMutex() for these three.
   void pushMoveFinishLocked(ruko_robot_namespace::RobotEventType type);
   ruko_robot_namespace::RobotEventType frontMoveFinishLocked() const;
+  // The whole event at the front (type, code, content); type RobotEventInvalid when the queue is empty.
+  ruko_robot_namespace::RobotEventInfo frontMoveFinishEventLocked() const;
   void clearMoveFinishLocked() { m_moveFinishQueue.clear(); }
 
  private:
@@ -64,7 +66,7 @@ class RobotEventIntake {
 
   std::mutex m_targetPosMutex;
   std::condition_variable m_targetPosCondition;
-  std::deque<ruko_robot_namespace::RobotEventType> m_moveFinishQueue;
+  std::deque<ruko_robot_namespace::RobotEventInfo> m_moveFinishQueue;
 };
 
 }  // namespace ruko

@@ -136,6 +136,8 @@ void RobotControlServices::pushEventToMoveFinishEventQueue(RobotEventType type) 
 
 RobotEventType RobotControlServices::frontToMoveFinishEventQueue() { return m_intake.frontMoveFinishLocked(); }
 
+RobotEventInfo RobotControlServices::frontToMoveFinishEvent() { return m_intake.frontMoveFinishEventLocked(); }
+
 void RobotControlServices::clearMoveFinishEventQueue() { m_intake.clearMoveFinishLocked(); }
 
 RobotEventType RobotControlServices::getMoveFinishEventType() const {
