@@ -21,7 +21,7 @@ accepted; lists are returned. Calls into the library release the GIL; callbacks 
 threads with the GIL held, and an exception they raise is logged on the ``ruko`` logger.
 """
 
-from . import _ruko
+from ._native import _ruko  # an ImportError that names the interpreter the module was built for
 from ._ruko import *  # noqa: F401,F403  (records, enumerations, ServiceInterface)
 from ._robot import IoMap, Robot, RobotError, check, connect, fk, ik  # noqa: F401
 
