@@ -249,6 +249,9 @@ def python_stub_lines(statements, owner, namer, indent=""):
             lines.append(indent + ast.unparse(node))
         elif isinstance(node, (ast.Assign, ast.AnnAssign)):
             targets = node.targets if isinstance(node, ast.Assign) else [node.target]
+            if any(isinstance(t, ast.Name) and t.id == "__all__" for t in targets):
+                lines.append(indent + ast.unparse(node))  # the export list as written: it decides re-exports
+                continue
             for target in (t for t in targets if isinstance(t, ast.Name)):
                 if isinstance(node, ast.AnnAssign):
                     annotation = ast.unparse(node.annotation)

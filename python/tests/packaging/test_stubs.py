@@ -42,12 +42,17 @@ GOOD = """
 
 # Mistakes, one a line, and what mypy says about each.
 BAD = [
-    ('ruko.ServiceInterface().robotServiceJointMove("home", True)', r'"robotServiceJointMove" of "ServiceInterface" has incompatible type "str"; expected "Sequence\[float\]"'),
-    ('ruko.Pos(x=1.0).x = "far"', r'Incompatible types in assignment \(expression has type "str", variable has type "float"\)'),
-    ('ruko.ArmKinematics("ruko_m05").forwardKinematics([0.0] * 6)[1].noSuchField', r'"wayPoint_S" has no attribute "noSuchField"'),
+    ('ruko.ServiceInterface().robotServiceJointMove("home", True)',
+     r'"robotServiceJointMove" of "ServiceInterface" has incompatible type "str"; expected "Sequence\[float\]"'),
+    ('ruko.Pos(x=1.0).x = "far"',
+     r'Incompatible types in assignment \(expression has type "str", variable has type "float"\)'),
+    ('ruko.ArmKinematics("ruko_m05").forwardKinematics([0.0] * 6)[1].noSuchField',
+     r'"wayPoint_S" has no attribute "noSuchField"'),
     ('ruko.__version__ + 1', r'Unsupported operand types for \+ \("str" and "int"\)'),
-    ('ruko.ServiceInterface().robotServiceLogin("127.0.0.1", "8899", "user", "password")', r'Argument 2 to "robotServiceLogin" of "ServiceInterface" has incompatible type "str"; expected "int"'),
-    ('ruko.ServiceInterface.getErrDescByCode("10002")', r'Argument 1 to "getErrDescByCode" of "ServiceInterface" has incompatible type "str"; expected "int"'),
+    ('ruko.ServiceInterface().robotServiceLogin("127.0.0.1", "8899", "user", "password")',
+     r'Argument 2 to "robotServiceLogin" of "ServiceInterface" has incompatible type "str"; expected "int"'),
+    ('ruko.ServiceInterface.getErrDescByCode("10002")',
+     r'Argument 1 to "getErrDescByCode" of "ServiceInterface" has incompatible type "str"; expected "int"'),
 ]
 
 
