@@ -189,7 +189,7 @@ def class_lines(cls, namer, indent=""):
         kind = type(member).__name__
         if name == "__members__":  # enumerations: name -> value
             body.append("%s__members__: ClassVar[Dict[str, %s]]" % (inner, cls.__name__))
-        elif kind == "instancemethod" or inspect.isroutine(member) and not isinstance(member, staticmethod):
+        elif kind == "instancemethod" or (inspect.isroutine(member) and not isinstance(member, staticmethod)):
             body += function_lines(name, member, namer, inner, "method")
         elif isinstance(member, staticmethod):
             body += function_lines(name, member.__func__, namer, inner, "static")
