@@ -26,7 +26,7 @@ so with nothing configured only warnings and errors show, on standard error. ``r
 the lines elsewhere; ``ruko.log_to_logging()`` brings them back.
 """
 
-from . import _ruko
+from ._native import _ruko  # an ImportError that names the interpreter the module was built for
 from ._ruko import *  # noqa: F401,F403  (records, enumerations, ServiceInterface)
 from ._logging import log_to_logging
 from ._robot import IoMap, LoginRefused, Robot, RobotError, check, connect, fk, ik  # noqa: F401
