@@ -48,7 +48,7 @@ void runBatch(int n, std::int32_t* codes, std::initializer_list<std::pair<double
   std::fill(codes, codes + n, kNotRun);
   int rc = 0;
   {
-    py::gil_scoped_release release;
+    GilRelease release;  // a batch may log through a Python callback; parks at interpreter exit
     rc = batch();
   }
   if (rc == 0 || n == 0 || codes[0] != kNotRun) return;

@@ -46,12 +46,15 @@ struct Doubles : std::vector<double> {
 unsigned long mainThreadIdent();
 
 // Releases the GIL for a call into the library. Another thread taking it back once the interpreter has
-// begun to finalise would be ended on the spot, inside C++ frames, which terminates the process: such a
-// (daemon) thread parks instead, holding nothing of ours, until the process is gone.
+// begun to finalise is ended on the spot (the interpreter exits the thread, which unwinds its stack). Such a
+// (daemon) thread parks while finalisation is visible; should finalisation begin between that check and taking
+// the GIL back, the thread's unwinding must pass through this destructor, so it is not noexcept (a noexcept
+// destructor would turn the thread's exit into std::terminate).
 class GilRelease {
  public:
-  GilRelease() : state_(PyEval_SaveThread()) {}
-  ~GilRelease() {
+  explicit GilRelease(bool release = true) : state_(release ? PyEval_SaveThread() : nullptr) {}
+  ~GilRelease() noexcept(false) {
+    if (state_ == nullptr) return;
     while (interpreterFinalising() && PyThread_get_thread_ident() != mainThreadIdent()) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
     }
@@ -86,11 +89,8 @@ int setPythonLogCallback(const py::object& fn);
 // `logging` is one), which a failure line of the call would run while the library's log lock is held; then
 // the GIL is released as for any other call. The flag cannot change during the call: registering needs the
 // GIL this call holds.
-struct LocalCallGuard {
-  LocalCallGuard() {
-    if (pythonLogCallbackSet()) release.emplace();
-  }
-  std::optional<GilRelease> release;
+struct LocalCallGuard : GilRelease {
+  LocalCallGuard() : GilRelease(pythonLogCallbackSet()) {}
 };
 using LocalCall = py::call_guard<LocalCallGuard>;
 inline const LocalCall kLocal{};
