@@ -255,8 +255,12 @@ void RobotControlServices::responseProcess(int socketFd, const char* data, int l
   } else if (type == CommunicationMateType::CommunicationType_RobotMoveControlType_Continue) {
     ruko::logPrint(LL_INFO, "sdk log: Processing the continue response from the server..");
   }
-  std::lock_guard<std::mutex> slotLock(slot.m_mutex);
-  slot.setProperty(socketFd, type, copy, bodyLength);
+  {
+    std::lock_guard<std::mutex> slotLock(slot.m_mutex);
+    slot.setProperty(socketFd, type, copy, bodyLength);
+  }
+  // After the unlock: a waiter woken under the lock would find it held and sleep again, a second switch to
+  // and fro per reply. The slot belongs to this object, so it outlives the waiter's return.
   slot.m_conditon.notify_all();
 }
 
