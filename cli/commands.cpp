@@ -179,7 +179,8 @@ int status(const Connection& c) {
             .flag("collision", diagnosis.robotCollision)
             .flag("soft_emergency", diagnosis.softEmergency)
             .flag("remote_emergency", diagnosis.remoteEmergency)
-            .flag("brake_released", diagnosis.brakeStuats),
+            // The controller sets brakeStuats while the brake holds the joints.
+            .flag("brake_engaged", diagnosis.brakeStuats),
         c.json);
   return 0;
 }
@@ -449,18 +450,27 @@ int ioList(const Connection& c) {
   return 0;
 }
 
+namespace {
+
+// Reads `name` from the controller and prints it as `io get` and `io set` show it.
+int printIoValue(const Connection& c, Session& s, const std::string& name, const IoEntry& entry) {
+  double value = -1.0;
+  const int code = entry.tool ? s.robot().robotServiceGetToolIoStatus(name, value)
+                              : s.robot().robotServiceGetBoardIOStatus(entry.type, name, value);
+  if (code != 0) return fail(c, "read " + name, code);
+  print(Record().text("name", name).text("type", typeName(entry.type)).number("value", value), c.json);
+  return 0;
+}
+
+}  // namespace
+
 int ioGet(const Connection& c, const std::string& name) {
   Session s(c);
   if (s.loginCode() != 0) return s.loginCode();
   const auto names = ioCatalogue(s.robot());
   const auto found = names.find(name);
   if (found == names.end()) return fail(c, "no input or output named " + name, rrn::ErrCode_ParamError);
-  double value = -1.0;
-  const int code = found->second.tool ? s.robot().robotServiceGetToolIoStatus(name, value)
-                                      : s.robot().robotServiceGetBoardIOStatus(found->second.type, name, value);
-  if (code != 0) return fail(c, "read " + name, code);
-  print(Record().text("name", name).text("type", typeName(found->second.type)).number("value", value), c.json);
-  return 0;
+  return printIoValue(c, s, name, found->second);
 }
 
 int ioSet(const Connection& c, const std::string& name, double value) {
@@ -477,8 +487,8 @@ int ioSet(const Connection& c, const std::string& name, double value) {
     code = s.robot().robotServiceSetBoardIOStatus(type, name, value);  // inputs are refused by the library
   }
   if (code != 0) return fail(c, "set " + name, code);
-  print(Record().text("name", name).text("type", typeName(type)).number("value", value), c.json);
-  return 0;
+  // What the controller holds, not what was asked: a digital output stores 0 or 1 whatever number it is given.
+  return printIoValue(c, s, name, found->second);
 }
 
 namespace {
@@ -494,6 +504,7 @@ struct Stream {
   std::mutex mutex;
   std::condition_variable changed;
   int lines = 0;
+  bool linkLost = false;  // the library's event for a lost connection arrived: nothing more will come
 
   void line(const Record& record) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -506,11 +517,17 @@ struct Stream {
 };
 
 void onEvent(const rrn::RobotEventInfo* e, void* arg) {
-  static_cast<Stream*>(arg)->line(Record()
-                                      .text("kind", "event")
-                                      .number("type", static_cast<int>(e->eventType))
-                                      .number("code", e->eventCode)
-                                      .text("content", e->eventContent));
+  Stream* stream = static_cast<Stream*>(arg);
+  stream->line(Record()
+                   .text("kind", "event")
+                   .number("type", static_cast<int>(e->eventType))
+                   .number("code", e->eventCode)
+                   .text("content", e->eventContent));
+  if (e->eventType == rrn::RobotEvent_socketDisconnected) {
+    std::lock_guard<std::mutex> lock(stream->mutex);
+    stream->linkLost = true;
+    stream->changed.notify_all();
+  }
 }
 
 void onJointStatus(const rrn::JointStatus* joints, int count, void* arg) {
@@ -556,7 +573,7 @@ int events(const Connection& c, int count, double seconds, bool pushes) {
   {
     std::unique_lock<std::mutex> lock(stream.mutex);
     // The signal handler can only set a flag: look at it every 50 ms.
-    while (!g_interrupted.load() && !(count > 0 && stream.lines >= count) &&
+    while (!g_interrupted.load() && !stream.linkLost && !(count > 0 && stream.lines >= count) &&
            !(seconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds))) {
       stream.changed.wait_for(lock, std::chrono::milliseconds(50));
     }
@@ -568,6 +585,12 @@ int events(const Connection& c, int count, double seconds, bool pushes) {
     robot.robotServiceRegisterRealTimeRoadPointCallback(nullptr, nullptr);
     robot.robotServiceRegisterRealTimeEndSpeedCallback(nullptr, nullptr);
   }
+  bool lost = false;
+  {
+    std::lock_guard<std::mutex> lock(stream.mutex);
+    lost = stream.linkLost;
+  }
+  if (lost) return fail(c, "events: the connection to the controller was lost", rrn::ErrCode_SocketDisconnect);
   return 0;
 }
 

@@ -62,17 +62,22 @@ int main(int argc, char** argv) {
   CLI::App* move = app.add_subcommand("move", "move the arm (waits for the arrival unless --no-wait)");
   move->require_subcommand(1);
   std::vector<double> target;
-  CLI::App* joint = move->add_subcommand("joint", "joint move to six joint angles (rad)");
+  CLI::App* joint = move->add_subcommand("joint", "joint move to six joint angles, in radians (not degrees)");
   joint->add_option("J", target, "J1 ... J6")->expected(6)->required();
   joint->add_flag("--no-wait", noWait, "return once the controller has the move");
   joint->callback(run([&] { return rukocli::moveJoint(c, target, !noWait); }));
-  CLI::App* line = move->add_subcommand("line", "straight move of the flange to a pose");
+  CLI::App* line = move->add_subcommand("line", "straight move of the flange to a pose: metres and radians (track files take mm and degrees)");
   line->add_option("POSE", target, "X Y Z (m) RX RY RZ (rad)")->expected(6)->required();
   line->add_flag("--no-wait", noWait, "return once the controller has the move");
   line->callback(run([&] { return rukocli::moveLine(c, target, !noWait); }));
   std::string trackFile;
   int trackFormat = 1;
-  CLI::App* track = move->add_subcommand("track", "run a file of tool poses as a track, printing each point reached");
+  CLI::App* track = move->add_subcommand("track", "run a file of tool poses as a track, printing each point reached.\n"
+      "Format 1: \"x y z rx ry rz\" per line, space-separated, millimetres and degrees (roll-pitch-yaw).\n"
+      "Format 10: \"x,y,z,w,qx,qy,qz\" per line, comma-separated, metres and a w-first unit quaternion.\n"
+      "A field that is not a number fails its line. The jump filter holds back any coordinate that steps more "
+      "than 5 mm, or angle that steps more than 15 degrees, from the previous point (a file of coarse steps may "
+      "never leave its first point); segments of fewer than five points are skipped.");
   track->add_option("FILE", trackFile, "one pose per line")->required();
   track->add_option("--format", trackFormat,
                     "1: \"x y z rx ry rz\" (mm, degrees, space-separated); 10: \"x,y,z,w,qx,qy,qz\" (m, quaternion)")
