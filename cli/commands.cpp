@@ -99,10 +99,11 @@ int fail(const Connection& c, const std::string& what, int code) {
 // A logged-in facade for the length of one command; logs out at the end whatever happens.
 class Session {
  public:
-  explicit Session(const Connection& c) : c_(c) {
+  // `quiet`: a refused or failed login is no error of the command (it only asks whether an arm answers).
+  explicit Session(const Connection& c, bool quiet = false) : c_(c) {
     g_session = &robot_;
     code_ = robot_.robotServiceLogin(c.host.c_str(), c.port, c.user.c_str(), c.password.c_str());
-    if (code_ != 0) {
+    if (code_ != 0 && !quiet) {
       g_loginRefused.store(robot_.robotServiceLoginRefused());
       fail(c, "login to " + c.host + ":" + std::to_string(c.port), code_);
     }
@@ -596,21 +597,39 @@ int events(const Connection& c, int count, double seconds, bool pushes) {
 
 namespace {
 
-// The arm model the kinematics commands use: `model` by name, or none (the library's default) when empty.
-bool armOf(const Connection& c, const std::string& model, std::unique_ptr<ruko::ArmKinematics>* arm, int* code) {
-  if (model.empty()) return true;
+// The model ruko-sim runs when started without --model (ruko_m04): without a controller to ask, the
+// kinematics commands compute for it, so the shell and the simulator agree on what a pose means.
+constexpr int kSimulatorDefaultModel = 3;
+
+// The arm model the kinematics commands use: `model` by name; otherwise the connected arm's (none here: the
+// library computes for the model the login reported); otherwise the simulator's default.
+bool armOf(const Connection& c, const std::string& model, bool connected, std::unique_ptr<ruko::ArmKinematics>* arm,
+           int* code) {
+  if (model.empty()) {
+    if (!connected) arm->reset(new ruko::ArmKinematics(kSimulatorDefaultModel));
+    return true;
+  }
   arm->reset(new ruko::ArmKinematics(model));
   if ((*arm)->isValid()) return true;
   *code = fail(c, "unknown arm model " + model, rrn::ErrCode_ParamError);
   return false;
 }
 
+// The arm is asked only when no model was named; null otherwise.
+std::unique_ptr<Session> sessionFor(const Connection& c, const std::string& model) {
+  if (!model.empty()) return nullptr;
+  return std::unique_ptr<Session>(new Session(c, true));
+}
+
+bool connected(const std::unique_ptr<Session>& session) { return session && session->loginCode() == 0; }
+
 }  // namespace
 
 int fk(const Connection& c, const std::vector<double>& joints, const std::string& model) {
+  const std::unique_ptr<Session> session = sessionFor(c, model);
   std::unique_ptr<ruko::ArmKinematics> arm;
   int code = 0;
-  if (!armOf(c, model, &arm, &code)) return code;
+  if (!armOf(c, model, connected(session), &arm, &code)) return code;
   rrn::wayPoint_S wp{};
   const int size = static_cast<int>(joints.size());
   code = arm ? arm->forwardKinematics(joints.data(), size, wp)
@@ -624,11 +643,23 @@ int fk(const Connection& c, const std::vector<double>& joints, const std::string
 
 int ik(const Connection& c, const std::vector<double>& pose, const std::vector<double>& reference,
        const std::string& model) {
+  const std::unique_ptr<Session> session = sessionFor(c, model);
   std::unique_ptr<ruko::ArmKinematics> arm;
   int code = 0;
-  if (!armOf(c, model, &arm, &code)) return code;
+  if (!armOf(c, model, connected(session), &arm, &code)) return code;
+  // Without --ref the solution nearest to where the arm stands; zeros pick a branch the arm may not be on.
+  std::vector<double> seed = reference;
+  if (seed.empty()) {
+    rrn::JointParam current{};
+    if (connected(session) && session->robot().robotServiceGetJointAngleInfo(current) == 0) {
+      seed.assign(current.jointPos, current.jointPos + 6);
+    } else {
+      seed.assign(6, 0.0);
+      std::fprintf(stderr, "ruko: ik: no --ref and no arm to ask: solved from all-zero joint angles\n");
+    }
+  }
   rrn::wayPoint_S wp{};
-  if ((code = solve(pose, reference, wp, arm.get())) != 0) return fail(c, "inverse kinematics", code);
+  if ((code = solve(pose, seed, wp, arm.get())) != 0) return fail(c, "inverse kinematics", code);
   print(Record().numbers("pose", pose).numbers("joints", std::vector<double>(wp.jointpos, wp.jointpos + 6)), c.json);
   return 0;
 }
@@ -728,7 +759,7 @@ int urdf(const Connection& c, const std::string& model, const std::vector<double
   if (!model.empty()) {
     std::unique_ptr<ruko::ArmKinematics> arm;
     int code = 0;
-    if (!armOf(c, model, &arm, &code)) return code;
+    if (!armOf(c, model, true, &arm, &code)) return code;
     return writeUrdf(c, *arm, options);
   }
   Session s(c);

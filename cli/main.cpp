@@ -113,16 +113,17 @@ int main(int argc, char** argv) {
   events->add_flag("--no-pushes", noPushes, "events only: no joint status, waypoint or end speed");
   events->callback(run([&] { return rukocli::events(c, count, seconds, !noPushes); }));
 
-  std::vector<double> reference(6, 0.0);
+  std::vector<double> reference;
   std::string model;
-  const char* const modelHelp = "arm model name, e.g. ruko_m05 (default: the library's default arm)";
-  CLI::App* fk = app.add_subcommand("fk", "flange pose of six joint angles (computed here)");
+  const char* const modelHelp =
+      "arm model name, e.g. ruko_m05 (default: the arm answering at --host/--port, else ruko-sim's default model)";
+  CLI::App* fk = app.add_subcommand("fk", "flange pose (metres, radians) of six joint angles (computed here)");
   fk->add_option("Q", target, "Q1 ... Q6 (rad)")->expected(6)->required();
   fk->add_option("--model", model, modelHelp);
   fk->callback(run([&] { return rukocli::fk(c, target, model); }));
-  CLI::App* ik = app.add_subcommand("ik", "joint angles of a flange pose (computed here)");
+  CLI::App* ik = app.add_subcommand("ik", "joint angles (radians) of a flange pose in metres and radians (computed here)");
   ik->add_option("POSE", target, "X Y Z (m) RX RY RZ (rad)")->expected(6)->required();
-  ik->add_option("--ref", reference, "reference joint angles: the nearest solution is chosen")->expected(6);
+  ik->add_option("--ref", reference, "reference joint angles (rad): the nearest solution is chosen (default: the connected arm's joints, else zeros)")->expected(6);
   ik->add_option("--model", model, modelHelp);
   ik->callback(run([&] { return rukocli::ik(c, target, reference, model); }));
 

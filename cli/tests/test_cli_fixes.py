@@ -77,3 +77,41 @@ def test_motion_help_states_its_units(sim, command, units):
     text = " ".join(ruko(sim, *command, "--help").stdout.split())
     for unit in units:
         assert unit in text, (command, unit)
+
+
+HOME = ["0", "-0.2618", "1.7453", "0.4364", "1.5708", "0"]
+
+
+class Nobody:
+    """A controller address where nothing listens."""
+
+    def __init__(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            self.port = probe.getsockname()[1]
+        self.host = "127.0.0.1"
+        self.control_port = None
+
+
+def test_fk_and_ik_compute_for_the_arm_they_would_move():
+    nobody = Nobody()
+    [offline] = as_json(ruko(nobody, "--json", "fk", *HOME))
+    [named] = as_json(ruko(nobody, "--json", "fk", *HOME, "--model", "ruko_m04"))
+    assert offline["pose"] == pytest.approx(named["pose"], abs=1e-9)  # ruko-sim's default model
+    guessed = ruko(nobody, "--json", "ik", *map(str, offline["pose"]))
+    assert "all-zero" in guessed.stderr
+
+    big = SimProcess("--model", "ruko_m10")
+    try:
+        [connected] = as_json(ruko(big, "--json", "fk", *HOME))
+        [m10] = as_json(ruko(big, "--json", "fk", *HOME, "--model", "ruko_m10"))
+        assert connected["pose"] == pytest.approx(m10["pose"], abs=1e-6)
+        assert connected["pose"][:3] != pytest.approx(offline["pose"][:3], abs=1e-3)
+        ruko(big, "startup")
+        ruko(big, "move", "joint", *HOME)
+        solved = ruko(big, "--json", "ik", *map(str, connected["pose"]))
+        assert "all-zero" not in solved.stderr
+        [inverse] = as_json(solved)
+        assert inverse["joints"] == pytest.approx([float(v) for v in HOME], abs=1e-4)  # the arm's own branch
+    finally:
+        big.stop()
