@@ -333,7 +333,62 @@ bool convertQuaternionFile(const std::string& file, TempFile& converted, std::st
 
 }  // namespace
 
-int moveTrack(const Connection& c, const std::string& file, int format) {
+namespace {
+
+// "2-5, 9" of 1-based line numbers in ascending order.
+std::string lineRanges(const std::vector<int>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size();) {
+    std::size_t j = i;
+    while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) ++j;
+    text += (text.empty() ? "" : ", ") + std::to_string(lines[i]) + (j > i ? "-" + std::to_string(lines[j]) : "");
+    i = j + 1;
+  }
+  return text;
+}
+
+// Lines of the "x y z rx ry rz" file (mm, degrees) `path` whose pose the prepared track does not hold: the
+// jump filter replaced a coordinate or angle by its predecessor's. Line i + 1 is point i of the track.
+std::vector<int> heldLines(const std::string& path, const std::vector<ServiceInterface::FlangeAndToolInfo>& track) {
+  constexpr double kPi = 3.141592653589793;
+  std::vector<int> held;
+  std::ifstream in(path);
+  std::string line;
+  for (std::size_t i = 0; i < track.size() && std::getline(in, line); ++i) {
+    std::istringstream fields(line);
+    double v[6] = {0, 0, 0, 0, 0, 0};
+    for (double& value : v) fields >> value;
+    rrn::Ori written{};
+    ServiceInterface::RPYToQuaternion(rrn::Rpy{v[3] / 180 * kPi, v[4] / 180 * kPi, v[5] / 180 * kPi}, written);
+    const rrn::Pos& p = track[i].endPosition;
+    const rrn::Ori& q = track[i].endOrientation;
+    const double differences[7] = {p.x - v[0] / 1000, p.y - v[1] / 1000, p.z - v[2] / 1000, q.w - written.w,
+                                   q.x - written.x,   q.y - written.y,   q.z - written.z};
+    for (const double d : differences) {
+      if (std::fabs(d) > 1e-9) {
+        held.push_back(static_cast<int>(i) + 1);
+        break;
+      }
+    }
+  }
+  return held;
+}
+
+// Lines of the segments a run skips: those of fewer than five points. Boundaries are point indices.
+std::vector<int> skippedLines(const std::vector<int>& boundaries) {
+  std::vector<int> skipped;
+  for (std::size_t k = 0; k + 1 < boundaries.size(); ++k) {
+    if (boundaries[k + 1] - boundaries[k] + 1 >= 5) continue;
+    for (int point = boundaries[k]; point <= boundaries[k + 1]; ++point) {
+      if (skipped.empty() || skipped.back() < point + 1) skipped.push_back(point + 1);
+    }
+  }
+  return skipped;
+}
+
+}  // namespace
+
+int moveTrack(const Connection& c, const std::string& file, int format, bool acceptFiltered) {
   TempFile converted;
   std::string path = file;
   if (format == rrn::POSITION_M_AND_QUATERNION_COMMA_SPLIT) {
@@ -356,6 +411,18 @@ int moveTrack(const Connection& c, const std::string& file, int format) {
   std::vector<int> boundaries;
   if (const int code = robot.tarvekRoadPointHandle(path.c_str(), current.jointPos, tool, progress.track, boundaries)) {
     return fail(c, "track " + file, code);
+  }
+  // A track the filter or the segment rule changed is not the track the file describes: it would run
+  // somewhere else, or not at all, and still end in success.
+  const std::vector<int> held = heldLines(path, progress.track);
+  const std::vector<int> skipped = skippedLines(boundaries);
+  if (!acceptFiltered && (!held.empty() || !skipped.empty())) {
+    std::string what = "track " + file + ":";
+    if (!held.empty()) {
+      what += " the jump filter (a step over 5 mm or 15 degrees) held back lines " + lineRanges(held) + ";";
+    }
+    if (!skipped.empty()) what += " segments of fewer than five points would be skipped: lines " + lineRanges(skipped) + ";";
+    return fail(c, what + " nothing was moved (--accept-filtered runs it as prepared)", rrn::ErrCode_ParamError);
   }
   robot.robotServiceRegisterMovepStepNumNotifyCallback(onTrackProgress, &progress);
   const int code = robot.moveTarvekTrack(path.c_str(), current.jointPos, tool);

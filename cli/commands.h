@@ -35,9 +35,11 @@ int moveLine(const Connection& c, const std::vector<double>& pose, bool block);
 /**
  * Runs a pose file as a track (moves to its first point first). format 1: "x y z rx ry rz" lines (mm, degrees);
  * format 10: "x,y,z,w,qx,qy,qz" lines (m, quaternion), checked and converted to format 1 before the run. Each
- * MoveP progress point is printed as it is reached.
+ * MoveP progress point is printed as it is reached. Unless `acceptFiltered`, a file whose prepared track
+ * differs from it (points the jump filter held back, segments too short to run) is refused with its line
+ * numbers before anything moves.
  */
-int moveTrack(const Connection& c, const std::string& file, int format);
+int moveTrack(const Connection& c, const std::string& file, int format, bool acceptFiltered);
 /** stop, pause or continue. */
 int moveControl(const Connection& c, const std::string& what);
 int ioList(const Connection& c);

@@ -83,7 +83,10 @@ int main(int argc, char** argv) {
                     "1: \"x y z rx ry rz\" (mm, degrees, space-separated); 10: \"x,y,z,w,qx,qy,qz\" (m, quaternion)")
       ->capture_default_str()
       ->check(CLI::IsMember({1, 10}));
-  track->callback(run([&] { return rukocli::moveTrack(c, trackFile, trackFormat); }));
+  bool acceptFiltered = false;
+  track->add_flag("--accept-filtered", acceptFiltered,
+                  "run the track even when the jump filter held points back or short segments would be skipped");
+  track->callback(run([&] { return rukocli::moveTrack(c, trackFile, trackFormat, acceptFiltered); }));
 
   for (const char* what : {"stop", "pause", "continue"}) {
     const std::string command = what;
