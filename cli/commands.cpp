@@ -208,10 +208,68 @@ int shutdown(const Connection& c, bool block) {
   return printDone(c, "shutdown");
 }
 
+namespace {
+
+// The joint range a target must keep to: the range the login installed, or the arm's physical limits when
+// none is enabled. False (and `code` set) when neither can be read.
+bool jointRangeOf(const Connection& c, ServiceInterface& robot, rrn::JointRangeOfMotion& range, int* code) {
+  range = rrn::JointRangeOfMotion{};
+  if ((*code = robot.robotServiceGetJointRangeOfMotion(range)) != 0) {
+    *code = fail(c, "joint range", *code);
+    return false;
+  }
+  if (range.enable) return true;
+  if ((*code = robot.robotServiceGetJointPositionLimit(range)) != 0) {
+    *code = fail(c, "joint position limits", *code);
+    return false;
+  }
+  // The physical limits bound every target whether or not their record says enabled; a record without
+  // bounds (all zero) checks nothing.
+  bool bounded = true;
+  for (const rrn::RangeOfMotion& r : range.rangeValues) bounded = bounded && r.maxValue > r.minValue;
+  range.enable = bounded;
+  return true;
+}
+
+// Refuses (returning the code; 0 when all are inside) joint targets outside the arm's range before anything
+// is sent. `what` names the target, e.g. "joint move" or "track point 4". Numbers beyond a full turn on a joint
+// whose range lies within one are most likely degrees, and the message says so.
+int checkJoints(const Connection& c, const rrn::JointRangeOfMotion& range, const double* q, const std::string& what) {
+  constexpr double kTurn = 2 * 3.141592653589793;
+  if (!c.checkLimits || !range.enable) return 0;
+  for (int j = 0; j < 6; ++j) {
+    const rrn::RangeOfMotion& r = range.rangeValues[j];
+    if (q[j] >= r.minValue && q[j] <= r.maxValue) continue;
+    char text[256];
+    std::snprintf(text, sizeof text, "%s: joint %d target %g rad is outside its range [%g, %g] rad", what.c_str(),
+                  j + 1, q[j], r.minValue, r.maxValue);
+    std::string message = text;
+    if (std::fabs(q[j]) > kTurn && r.minValue >= -kTurn && r.maxValue <= kTurn) {
+      std::snprintf(text, sizeof text, " (this looks like degrees: %g degrees is %.4f rad)", q[j],
+                    q[j] / 180 * 3.141592653589793);
+      message += text;
+    }
+    return fail(c, message + "; nothing was sent (--no-limit-check skips this check)", rrn::ErrCode_ParamError);
+  }
+  return 0;
+}
+
+// checkJoints against the range read from the arm, when the check is on.
+int checkAgainstArm(const Connection& c, ServiceInterface& robot, const double* q, const std::string& what) {
+  if (!c.checkLimits) return 0;
+  rrn::JointRangeOfMotion range{};
+  int code = 0;
+  if (!jointRangeOf(c, robot, range, &code)) return code;
+  return checkJoints(c, range, q, what);
+}
+
+}  // namespace
+
 int moveJoint(const Connection& c, const std::vector<double>& joints, bool block) {
   Session s(c);
   if (s.loginCode() != 0) return s.loginCode();
   std::vector<double> q = joints;
+  if (const int code = checkAgainstArm(c, s.robot(), q.data(), "joint move")) return code;
   if (const int code = s.robot().robotServiceJointMove(q.data(), block)) return fail(c, "joint move", code);
   print(Record().text("done", "move joint").numbers("joints", joints).flag("arrived", block), c.json);
   return 0;
@@ -226,6 +284,7 @@ int moveLine(const Connection& c, const std::vector<double>& pose, bool block) {
   if (const int code = solve(pose, std::vector<double>(current.jointPos, current.jointPos + 6), target)) {
     return fail(c, "inverse kinematics", code);
   }
+  if (const int code = checkAgainstArm(c, s.robot(), target.jointpos, "line move")) return code;
   if (const int code = s.robot().robotServiceLineMove(target.jointpos, block)) return fail(c, "line move", code);
   print(Record()
             .text("done", "move line")
@@ -423,6 +482,15 @@ int moveTrack(const Connection& c, const std::string& file, int format, bool acc
     }
     if (!skipped.empty()) what += " segments of fewer than five points would be skipped: lines " + lineRanges(skipped) + ";";
     return fail(c, what + " nothing was moved (--accept-filtered runs it as prepared)", rrn::ErrCode_ParamError);
+  }
+  if (c.checkLimits) {
+    rrn::JointRangeOfMotion range{};
+    int code = 0;
+    if (!jointRangeOf(c, robot, range, &code)) return code;
+    for (std::size_t i = 0; i < progress.track.size(); ++i) {
+      code = checkJoints(c, range, progress.track[i].flangeWayPoint.jointpos, "track line " + std::to_string(i + 1));
+      if (code != 0) return code;
+    }
   }
   robot.robotServiceRegisterMovepStepNumNotifyCallback(onTrackProgress, &progress);
   const int code = robot.moveTarvekTrack(path.c_str(), current.jointPos, tool);

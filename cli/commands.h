@@ -15,6 +15,7 @@ struct Connection {
   std::string password = "password";
   bool json = false;
   int verbose = 0;  // -v: the library's log lines on standard error; -vv: its diagnostics too
+  bool checkLimits = true;  // motion commands: joint targets compared with the arm's joint range before sending
 };
 
 /** Exit status of a library code: 0 success, 2 bad input, then one value per class of code (see --help). */

@@ -65,11 +65,21 @@ int main(int argc, char** argv) {
   CLI::App* joint = move->add_subcommand("joint", "joint move to six joint angles, in radians (not degrees)");
   joint->add_option("J", target, "J1 ... J6")->expected(6)->required();
   joint->add_flag("--no-wait", noWait, "return once the controller has the move");
-  joint->callback(run([&] { return rukocli::moveJoint(c, target, !noWait); }));
+  bool noLimitCheck = false;
+  const char* const noLimitCheckHelp = "send joint targets outside the arm's joint range (the controller decides)";
+  joint->add_flag("--no-limit-check", noLimitCheck, noLimitCheckHelp);
+  joint->callback(run([&] {
+    c.checkLimits = !noLimitCheck;
+    return rukocli::moveJoint(c, target, !noWait);
+  }));
   CLI::App* line = move->add_subcommand("line", "straight move of the flange to a pose: metres and radians (track files take mm and degrees)");
   line->add_option("POSE", target, "X Y Z (m) RX RY RZ (rad)")->expected(6)->required();
   line->add_flag("--no-wait", noWait, "return once the controller has the move");
-  line->callback(run([&] { return rukocli::moveLine(c, target, !noWait); }));
+  line->add_flag("--no-limit-check", noLimitCheck, noLimitCheckHelp);
+  line->callback(run([&] {
+    c.checkLimits = !noLimitCheck;
+    return rukocli::moveLine(c, target, !noWait);
+  }));
   std::string trackFile;
   int trackFormat = 1;
   CLI::App* track = move->add_subcommand("track", "run a file of tool poses as a track, printing each point reached.\n"
@@ -86,7 +96,11 @@ int main(int argc, char** argv) {
   bool acceptFiltered = false;
   track->add_flag("--accept-filtered", acceptFiltered,
                   "run the track even when the jump filter held points back or short segments would be skipped");
-  track->callback(run([&] { return rukocli::moveTrack(c, trackFile, trackFormat, acceptFiltered); }));
+  track->add_flag("--no-limit-check", noLimitCheck, noLimitCheckHelp);
+  track->callback(run([&] {
+    c.checkLimits = !noLimitCheck;
+    return rukocli::moveTrack(c, trackFile, trackFormat, acceptFiltered);
+  }));
 
   for (const char* what : {"stop", "pause", "continue"}) {
     const std::string command = what;

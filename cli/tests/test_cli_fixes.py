@@ -115,3 +115,23 @@ def test_fk_and_ik_compute_for_the_arm_they_would_move():
         assert inverse["joints"] == pytest.approx([float(v) for v in HOME], abs=1e-4)  # the arm's own branch
     finally:
         big.stop()
+
+
+@pytest.mark.parametrize("joints, says", [
+    (["0", "-15", "100", "25", "90", "0"], ["joint 2", "looks like degrees"]),
+    (["10"] * 6, ["joint 1 target 10 rad", "outside its range"]),
+])
+def test_joint_targets_outside_the_range_are_refused_before_sending(sim, joints, says):
+    ruko(sim, "startup")
+    ruko(sim, "move", "joint", *HOME)
+    [before] = as_json(ruko(sim, "--json", "status"))
+    refused = ruko(sim, "move", "joint", *joints, check=False)
+    assert refused.returncode == 2, refused.stderr
+    for text in says:
+        assert text in refused.stderr
+    assert "nothing was sent" in refused.stderr
+    [after] = as_json(ruko(sim, "--json", "status"))
+    assert after["joints"] == pytest.approx(before["joints"], abs=1e-9)
+    # Unchecked, the target reaches the controller, which gives its own verdict.
+    unchecked = ruko(sim, "move", "joint", *joints, "--no-limit-check", check=False)
+    assert "nothing was sent" not in unchecked.stderr
