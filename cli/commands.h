@@ -15,6 +15,7 @@ struct Connection {
   std::string password = "password";
   bool json = false;
   int verbose = 0;  // -v: the library's log lines on standard error; -vv: its diagnostics too
+  bool checkLimits = true;  // motion commands: joint targets compared with the arm's joint range before sending
 };
 
 /** Exit status of a library code: 0 success, 2 bad input, then one value per class of code (see --help). */
@@ -35,9 +36,11 @@ int moveLine(const Connection& c, const std::vector<double>& pose, bool block);
 /**
  * Runs a pose file as a track (moves to its first point first). format 1: "x y z rx ry rz" lines (mm, degrees);
  * format 10: "x,y,z,w,qx,qy,qz" lines (m, quaternion), checked and converted to format 1 before the run. Each
- * MoveP progress point is printed as it is reached.
+ * MoveP progress point is printed as it is reached. Unless `acceptFiltered`, a file whose prepared track
+ * differs from it (points the jump filter held back, segments too short to run) is refused with its line
+ * numbers before anything moves.
  */
-int moveTrack(const Connection& c, const std::string& file, int format);
+int moveTrack(const Connection& c, const std::string& file, int format, bool acceptFiltered);
 /** stop, pause or continue. */
 int moveControl(const Connection& c, const std::string& what);
 int ioList(const Connection& c);

@@ -111,6 +111,19 @@ int usageError(const std::string& message) {
   return 2;
 }
 
+// Every flag the loop below reads; anything else is refused before its value is looked for.
+bool isKnownFlag(const std::string& flag) {
+  static const char* const kFlags[] = {
+      "--host",       "--port",       "--model",      "--version",    "--user",       "--password",
+      "--push-hz",    "--time-scale", "--joints",     "--movep-range", "--http",      "--control",
+      "--no-control", "--http-control", "--http-host", "--power-off",  "--ready",      "--no-arm",
+      "--joint-range-enabled", "--delay", "--no-reply", "--error",     "--event-first", "--event"};
+  for (const char* known : kFlags) {
+    if (flag == known) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +142,7 @@ int main(int argc, char** argv) {
     const bool takesValue = flag != "--power-off" && flag != "--ready" && flag != "--no-arm" &&
                             flag != "--joint-range-enabled" && flag != "--no-control" &&
                             flag != "--http-control";
+    if (!isKnownFlag(flag)) return usageError("unknown flag " + flag);
     if (takesValue && i + 1 >= argc) return usageError(flag + " needs a value");
     const std::string value = takesValue ? argv[++i] : "";
     int type = 0;

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -267,8 +269,12 @@ bool WebView::start(std::string* error) {
     d.port = d.server.bind_to_any_port(d.options.host);
     if (d.port <= 0) return fail("cannot listen for HTTP on " + d.options.host);
   } else {
+    errno = 0;
     if (!d.server.bind_to_port(d.options.host.c_str(), d.options.port)) {
-      return fail("cannot listen for HTTP on " + d.options.host + ":" + std::to_string(d.options.port));
+      // The bind's own error (a port in use, a privileged port, an address not of this host) says what to do.
+      const int bindError = errno;
+      return fail("cannot listen for HTTP on " + d.options.host + ":" + std::to_string(d.options.port) +
+                  (bindError != 0 ? std::string(": ") + std::strerror(bindError) : std::string()));
     }
     d.port = d.options.port;
   }

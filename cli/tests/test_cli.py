@@ -144,7 +144,7 @@ def rotation(rx, ry, rz):
 
 def test_calibrate_tool_finds_the_tool_of_four_configurations_touching_one_point(sim, tmp_path):
     tool = [0.01, -0.02, 0.15]
-    point = [0.45, -0.12, 0.12]
+    point = [0.35, -0.12, 0.15]  # within reach of the simulator's arm, for which ik computes
     lines = []
     for rpy in ([3.1416, 0.0, 1.5708], [2.85, 0.25, 1.3], [3.0, -0.3, 1.9], [2.8, 0.3, 1.7]):
         r = rotation(*rpy)
