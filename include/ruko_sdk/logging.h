@@ -36,6 +36,9 @@ enum class DiagnosticOutput : int {
  * The process's log callback: every log line (and diagnostics routed to the sink) goes to `callback` with
  * `arg`, on the thread that logs, one line at a time; null returns lines to standard output.
  * ServiceInterface::robotServiceRegisterLogPrintCallback sets this same callback.
+ * @param callback receives (level, text, arg) for each line; null for standard output
+ * @param arg passed back to `callback` unchanged
+ * @return 0
  */
 RUKO_SDK_API int setLogCallback(RobotLogPrintCallback callback, void* arg);
 
@@ -43,10 +46,16 @@ RUKO_SDK_API int setLogCallback(RobotLogPrintCallback callback, void* arg);
  * Drops log and diagnostic lines less severe than `minimum`, in the order LL_DEBUG < LL_INFO < LL_WARN <
  * LL_ERROR < LL_FATAL. LL_DEBUG drops nothing (the default). A value outside the enumeration gives
  * ErrCode_ParamError and changes nothing.
+ * @param minimum the least severe level that still passes
+ * @return 0, or ErrCode_ParamError
  */
 RUKO_SDK_API int setLogLevel(ruko_robot_namespace::LOG_LEVEL minimum);
 
-/** Where diagnostic lines go from now on. A value outside the enumeration gives ErrCode_ParamError. */
+/**
+ * Where diagnostic lines go from now on. A value outside the enumeration gives ErrCode_ParamError.
+ * @param output streams (the default), the log sink, or nowhere
+ * @return 0, or ErrCode_ParamError
+ */
 RUKO_SDK_API int setDiagnosticOutput(DiagnosticOutput output);
 
 /**
@@ -55,10 +64,17 @@ RUKO_SDK_API int setDiagnosticOutput(DiagnosticOutput output);
  * (name)", for 22001..22999 "move ended by hardware event N (name)", and the other move-ending codes by
  * their event; for 10023 the controller's refusal, followed by `controllerMessage` when not empty. A code
  * the library never returns reads "unknown error code N".
+ * @param code a code returned by the library
+ * @param controllerMessage the controller's own text for a refusal (10023), or empty
+ * @return the description, never empty
  */
 RUKO_SDK_API std::string describeError(int code, const std::string& controllerMessage = std::string());
 
-/** The name of a robot event type ("RobotEventJointOverCurrent"); empty for a value without a name. */
+/**
+ * The name of a robot event type.
+ * @param eventType a RobotEventType value
+ * @return its name ("RobotEventJointOverCurrent"); empty for a value without a name
+ */
 RUKO_SDK_API std::string robotEventName(int eventType);
 
 }  // namespace ruko
