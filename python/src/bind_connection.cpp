@@ -126,10 +126,28 @@ void onEvent(const rrn::RobotEventInfo* event, void* arg) {
 py::object& g_logCallback = *new py::object();
 bool g_logCallbackSet = false;
 
+// The library runs the log callback with its log lock held. A garbage collection started inside it could
+// destroy a facade (a Robot in a reference cycle), whose teardown takes the connection lock that other
+// threads hold while they log: a lock-order inversion. So no collection starts inside the callback (the C
+// switch exists from Python 3.10 on).
+class NoCollection {
+ public:
+#if PY_VERSION_HEX >= 0x030A0000
+  NoCollection() : wasEnabled_(PyGC_Disable()) {}
+  ~NoCollection() {
+    if (wasEnabled_ == 1) PyGC_Enable();
+  }
+
+ private:
+  int wasEnabled_;
+#endif
+};
+
 void onLog(rrn::LOG_LEVEL level, const char* text, void*) {
   const PythonEntry entry;
   if (!entry.entered()) return;
   py::gil_scoped_acquire gil;
+  const NoCollection noCollection;
   const py::object fn = g_logCallback;
   if (!fn || fn.is_none()) return;
   try {
