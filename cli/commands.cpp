@@ -19,6 +19,7 @@
 
 #include "output.h"
 #include "ruko_sdk/arm_kinematics.h"
+#include "ruko_sdk/logging.h"
 #include "ruko_sdk/serviceinterface.h"
 
 namespace rrn = ruko_robot_namespace;
@@ -29,7 +30,8 @@ const char* const kExitStatusHelp =
     "Exit status: 0 success; 1 other failure; 2 bad arguments or bad input (10002);\n"
     "  3 connection or request failure (10003-10010, 10023, 10024); 4 kinematics or frame error (10011-10017);\n"
     "  5 motion request or move control failure (10018-10022, 11025-11028);\n"
-    "  6 move ended by a controller event (20000-21999); 7 hardware or safety fault (22000-22999).\n"
+    "  6 move ended by a controller event (20000-21999); 7 hardware or safety fault (22000-22999);\n"
+    "  8 login refused: user name or password.\n"
     "Connection options also come from RUKO_HOST, RUKO_PORT, RUKO_USER and RUKO_PASSWORD.";
 
 int exitClass(int code) {
@@ -45,38 +47,71 @@ int exitClass(int code) {
 
 namespace {
 
+constexpr int kLoginRefusedStatus = 8;
+std::atomic<bool> g_loginRefused{false};
+// The logged-in facade of the running command, for the reason behind a failure (one command per process).
+ServiceInterface* g_session = nullptr;
+
+void logToStderr(rrn::LOG_LEVEL, const char* text, void*) { std::fprintf(stderr, "%s\n", text); }
+void logNowhere(rrn::LOG_LEVEL, const char*, void*) {}
+
+}  // namespace
+
+int exitStatus(int code) { return code != 0 && g_loginRefused.load() ? kLoginRefusedStatus : exitClass(code); }
+
+void configureLibraryOutput(int verbose) {
+  ruko::setLogCallback(verbose >= 1 ? logToStderr : logNowhere, nullptr);
+  ruko::setDiagnosticOutput(verbose >= 2 ? ruko::DiagnosticOutput::LogSink : ruko::DiagnosticOutput::Silent);
+}
+
+namespace {
+
 constexpr rrn::RobotIoType kBoardTypes[] = {
     rrn::RobotBoardControllerDI, rrn::RobotBoardControllerDO, rrn::RobotBoardControllerAI, rrn::RobotBoardControllerAO,
     rrn::RobotBoardUserDI,       rrn::RobotBoardUserDO,       rrn::RobotBoardUserAI,       rrn::RobotBoardUserAO};
 const char* const kToolAnalog[] = {"T_AI_00", "T_AI_01"};
 
 std::string describe(int code) {
-  const std::string text = ServiceInterface::getErrDescByCode(static_cast<rrn::RobotErrorCode>(code));
-  return text.empty() ? "(no description)" : text;
+  return g_session != nullptr ? g_session->robotServiceDescribeError(code) : ruko::describeError(code);
 }
 
 // Reports a failed step (JSON on the output stream with --json, a line on standard error otherwise) and
-// returns its code.
+// returns its code. A move ended by an event also names the event and gives its text.
 int fail(const Connection& c, const std::string& what, int code) {
+  const std::string description = describe(code);
+  rrn::RobotEventInfo event{rrn::RobotEventInvalid, 0, std::string()};
+  if (code >= 20000 && g_session != nullptr) g_session->robotServiceGetLastMoveEndEvent(event);
+  const bool byEvent = event.eventType != rrn::RobotEventInvalid;
+  const std::string eventName = byEvent ? ruko::robotEventName(event.eventType) : std::string();
   if (c.json) {
-    print(Record().text("error", what).number("code", code).text("description", describe(code)), true);
+    Record record;
+    record.text("error", what).number("code", code).text("description", description);
+    if (byEvent) record.text("event", eventName).text("event_content", event.eventContent);
+    print(record, true);
   }
-  std::fprintf(stderr, "ruko: %s: error %d: %s\n", what.c_str(), code, describe(code).c_str());
+  std::string line = description;
+  if (byEvent && !eventName.empty() && line.find(eventName) == std::string::npos) line += " (" + eventName + ")";
+  if (byEvent && !event.eventContent.empty()) line += ": " + event.eventContent;
+  std::fprintf(stderr, "ruko: %s: error %d: %s\n", what.c_str(), code, line.c_str());
   return code;
 }
-
-void logToStderr(rrn::LOG_LEVEL, const char* text, void*) { std::fprintf(stderr, "%s\n", text); }
-void logNowhere(rrn::LOG_LEVEL, const char*, void*) {}
 
 // A logged-in facade for the length of one command; logs out at the end whatever happens.
 class Session {
  public:
-  explicit Session(const Connection& c) : c_(c) {
-    robot_.robotServiceRegisterLogPrintCallback(c.verbose ? logToStderr : logNowhere, nullptr);
+  // `quiet`: a refused or failed login is no error of the command (it only asks whether an arm answers).
+  explicit Session(const Connection& c, bool quiet = false) : c_(c) {
+    g_session = &robot_;
     code_ = robot_.robotServiceLogin(c.host.c_str(), c.port, c.user.c_str(), c.password.c_str());
-    if (code_ != 0) fail(c, "login to " + c.host + ":" + std::to_string(c.port), code_);
+    if (code_ != 0 && !quiet) {
+      g_loginRefused.store(robot_.robotServiceLoginRefused());
+      fail(c, "login to " + c.host + ":" + std::to_string(c.port), code_);
+    }
   }
-  ~Session() { robot_.robotServiceLogout(); }
+  ~Session() {
+    robot_.robotServiceLogout();
+    g_session = nullptr;
+  }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -145,7 +180,8 @@ int status(const Connection& c) {
             .flag("collision", diagnosis.robotCollision)
             .flag("soft_emergency", diagnosis.softEmergency)
             .flag("remote_emergency", diagnosis.remoteEmergency)
-            .flag("brake_released", diagnosis.brakeStuats),
+            // The controller sets brakeStuats while the brake holds the joints.
+            .flag("brake_engaged", diagnosis.brakeStuats),
         c.json);
   return 0;
 }
@@ -172,10 +208,68 @@ int shutdown(const Connection& c, bool block) {
   return printDone(c, "shutdown");
 }
 
+namespace {
+
+// The joint range a target must keep to: the range the login installed, or the arm's physical limits when
+// none is enabled. False (and `code` set) when neither can be read.
+bool jointRangeOf(const Connection& c, ServiceInterface& robot, rrn::JointRangeOfMotion& range, int* code) {
+  range = rrn::JointRangeOfMotion{};
+  if ((*code = robot.robotServiceGetJointRangeOfMotion(range)) != 0) {
+    *code = fail(c, "joint range", *code);
+    return false;
+  }
+  if (range.enable) return true;
+  if ((*code = robot.robotServiceGetJointPositionLimit(range)) != 0) {
+    *code = fail(c, "joint position limits", *code);
+    return false;
+  }
+  // The physical limits bound every target whether or not their record says enabled; a record without
+  // bounds (all zero) checks nothing.
+  bool bounded = true;
+  for (const rrn::RangeOfMotion& r : range.rangeValues) bounded = bounded && r.maxValue > r.minValue;
+  range.enable = bounded;
+  return true;
+}
+
+// Refuses (returning the code; 0 when all are inside) joint targets outside the arm's range before anything
+// is sent. `what` names the target, e.g. "joint move" or "track point 4". Numbers beyond a full turn on a joint
+// whose range lies within one are most likely degrees, and the message says so.
+int checkJoints(const Connection& c, const rrn::JointRangeOfMotion& range, const double* q, const std::string& what) {
+  constexpr double kTurn = 2 * 3.141592653589793;
+  if (!c.checkLimits || !range.enable) return 0;
+  for (int j = 0; j < 6; ++j) {
+    const rrn::RangeOfMotion& r = range.rangeValues[j];
+    if (q[j] >= r.minValue && q[j] <= r.maxValue) continue;
+    char text[256];
+    std::snprintf(text, sizeof text, "%s: joint %d target %g rad is outside its range [%g, %g] rad", what.c_str(),
+                  j + 1, q[j], r.minValue, r.maxValue);
+    std::string message = text;
+    if (std::fabs(q[j]) > kTurn && r.minValue >= -kTurn && r.maxValue <= kTurn) {
+      std::snprintf(text, sizeof text, " (this looks like degrees: %g degrees is %.4f rad)", q[j],
+                    q[j] / 180 * 3.141592653589793);
+      message += text;
+    }
+    return fail(c, message + "; nothing was sent (--no-limit-check skips this check)", rrn::ErrCode_ParamError);
+  }
+  return 0;
+}
+
+// checkJoints against the range read from the arm, when the check is on.
+int checkAgainstArm(const Connection& c, ServiceInterface& robot, const double* q, const std::string& what) {
+  if (!c.checkLimits) return 0;
+  rrn::JointRangeOfMotion range{};
+  int code = 0;
+  if (!jointRangeOf(c, robot, range, &code)) return code;
+  return checkJoints(c, range, q, what);
+}
+
+}  // namespace
+
 int moveJoint(const Connection& c, const std::vector<double>& joints, bool block) {
   Session s(c);
   if (s.loginCode() != 0) return s.loginCode();
   std::vector<double> q = joints;
+  if (const int code = checkAgainstArm(c, s.robot(), q.data(), "joint move")) return code;
   if (const int code = s.robot().robotServiceJointMove(q.data(), block)) return fail(c, "joint move", code);
   print(Record().text("done", "move joint").numbers("joints", joints).flag("arrived", block), c.json);
   return 0;
@@ -190,6 +284,7 @@ int moveLine(const Connection& c, const std::vector<double>& pose, bool block) {
   if (const int code = solve(pose, std::vector<double>(current.jointPos, current.jointPos + 6), target)) {
     return fail(c, "inverse kinematics", code);
   }
+  if (const int code = checkAgainstArm(c, s.robot(), target.jointpos, "line move")) return code;
   if (const int code = s.robot().robotServiceLineMove(target.jointpos, block)) return fail(c, "line move", code);
   print(Record()
             .text("done", "move line")
@@ -297,7 +392,62 @@ bool convertQuaternionFile(const std::string& file, TempFile& converted, std::st
 
 }  // namespace
 
-int moveTrack(const Connection& c, const std::string& file, int format) {
+namespace {
+
+// "2-5, 9" of 1-based line numbers in ascending order.
+std::string lineRanges(const std::vector<int>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size();) {
+    std::size_t j = i;
+    while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) ++j;
+    text += (text.empty() ? "" : ", ") + std::to_string(lines[i]) + (j > i ? "-" + std::to_string(lines[j]) : "");
+    i = j + 1;
+  }
+  return text;
+}
+
+// Lines of the "x y z rx ry rz" file (mm, degrees) `path` whose pose the prepared track does not hold: the
+// jump filter replaced a coordinate or angle by its predecessor's. Line i + 1 is point i of the track.
+std::vector<int> heldLines(const std::string& path, const std::vector<ServiceInterface::FlangeAndToolInfo>& track) {
+  constexpr double kPi = 3.141592653589793;
+  std::vector<int> held;
+  std::ifstream in(path);
+  std::string line;
+  for (std::size_t i = 0; i < track.size() && std::getline(in, line); ++i) {
+    std::istringstream fields(line);
+    double v[6] = {0, 0, 0, 0, 0, 0};
+    for (double& value : v) fields >> value;
+    rrn::Ori written{};
+    ServiceInterface::RPYToQuaternion(rrn::Rpy{v[3] / 180 * kPi, v[4] / 180 * kPi, v[5] / 180 * kPi}, written);
+    const rrn::Pos& p = track[i].endPosition;
+    const rrn::Ori& q = track[i].endOrientation;
+    const double differences[7] = {p.x - v[0] / 1000, p.y - v[1] / 1000, p.z - v[2] / 1000, q.w - written.w,
+                                   q.x - written.x,   q.y - written.y,   q.z - written.z};
+    for (const double d : differences) {
+      if (std::fabs(d) > 1e-9) {
+        held.push_back(static_cast<int>(i) + 1);
+        break;
+      }
+    }
+  }
+  return held;
+}
+
+// Lines of the segments a run skips: those of fewer than five points. Boundaries are point indices.
+std::vector<int> skippedLines(const std::vector<int>& boundaries) {
+  std::vector<int> skipped;
+  for (std::size_t k = 0; k + 1 < boundaries.size(); ++k) {
+    if (boundaries[k + 1] - boundaries[k] + 1 >= 5) continue;
+    for (int point = boundaries[k]; point <= boundaries[k + 1]; ++point) {
+      if (skipped.empty() || skipped.back() < point + 1) skipped.push_back(point + 1);
+    }
+  }
+  return skipped;
+}
+
+}  // namespace
+
+int moveTrack(const Connection& c, const std::string& file, int format, bool acceptFiltered) {
   TempFile converted;
   std::string path = file;
   if (format == rrn::POSITION_M_AND_QUATERNION_COMMA_SPLIT) {
@@ -320,6 +470,27 @@ int moveTrack(const Connection& c, const std::string& file, int format) {
   std::vector<int> boundaries;
   if (const int code = robot.tarvekRoadPointHandle(path.c_str(), current.jointPos, tool, progress.track, boundaries)) {
     return fail(c, "track " + file, code);
+  }
+  // A track the filter or the segment rule changed is not the track the file describes: it would run
+  // somewhere else, or not at all, and still end in success.
+  const std::vector<int> held = heldLines(path, progress.track);
+  const std::vector<int> skipped = skippedLines(boundaries);
+  if (!acceptFiltered && (!held.empty() || !skipped.empty())) {
+    std::string what = "track " + file + ":";
+    if (!held.empty()) {
+      what += " the jump filter (a step over 5 mm or 15 degrees) held back lines " + lineRanges(held) + ";";
+    }
+    if (!skipped.empty()) what += " segments of fewer than five points would be skipped: lines " + lineRanges(skipped) + ";";
+    return fail(c, what + " nothing was moved (--accept-filtered runs it as prepared)", rrn::ErrCode_ParamError);
+  }
+  if (c.checkLimits) {
+    rrn::JointRangeOfMotion range{};
+    int code = 0;
+    if (!jointRangeOf(c, robot, range, &code)) return code;
+    for (std::size_t i = 0; i < progress.track.size(); ++i) {
+      code = checkJoints(c, range, progress.track[i].flangeWayPoint.jointpos, "track line " + std::to_string(i + 1));
+      if (code != 0) return code;
+    }
   }
   robot.robotServiceRegisterMovepStepNumNotifyCallback(onTrackProgress, &progress);
   const int code = robot.moveTarvekTrack(path.c_str(), current.jointPos, tool);
@@ -415,18 +586,27 @@ int ioList(const Connection& c) {
   return 0;
 }
 
+namespace {
+
+// Reads `name` from the controller and prints it as `io get` and `io set` show it.
+int printIoValue(const Connection& c, Session& s, const std::string& name, const IoEntry& entry) {
+  double value = -1.0;
+  const int code = entry.tool ? s.robot().robotServiceGetToolIoStatus(name, value)
+                              : s.robot().robotServiceGetBoardIOStatus(entry.type, name, value);
+  if (code != 0) return fail(c, "read " + name, code);
+  print(Record().text("name", name).text("type", typeName(entry.type)).number("value", value), c.json);
+  return 0;
+}
+
+}  // namespace
+
 int ioGet(const Connection& c, const std::string& name) {
   Session s(c);
   if (s.loginCode() != 0) return s.loginCode();
   const auto names = ioCatalogue(s.robot());
   const auto found = names.find(name);
   if (found == names.end()) return fail(c, "no input or output named " + name, rrn::ErrCode_ParamError);
-  double value = -1.0;
-  const int code = found->second.tool ? s.robot().robotServiceGetToolIoStatus(name, value)
-                                      : s.robot().robotServiceGetBoardIOStatus(found->second.type, name, value);
-  if (code != 0) return fail(c, "read " + name, code);
-  print(Record().text("name", name).text("type", typeName(found->second.type)).number("value", value), c.json);
-  return 0;
+  return printIoValue(c, s, name, found->second);
 }
 
 int ioSet(const Connection& c, const std::string& name, double value) {
@@ -443,8 +623,8 @@ int ioSet(const Connection& c, const std::string& name, double value) {
     code = s.robot().robotServiceSetBoardIOStatus(type, name, value);  // inputs are refused by the library
   }
   if (code != 0) return fail(c, "set " + name, code);
-  print(Record().text("name", name).text("type", typeName(type)).number("value", value), c.json);
-  return 0;
+  // What the controller holds, not what was asked: a digital output stores 0 or 1 whatever number it is given.
+  return printIoValue(c, s, name, found->second);
 }
 
 namespace {
@@ -460,6 +640,7 @@ struct Stream {
   std::mutex mutex;
   std::condition_variable changed;
   int lines = 0;
+  bool linkLost = false;  // the library's event for a lost connection arrived: nothing more will come
 
   void line(const Record& record) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -472,11 +653,17 @@ struct Stream {
 };
 
 void onEvent(const rrn::RobotEventInfo* e, void* arg) {
-  static_cast<Stream*>(arg)->line(Record()
-                                      .text("kind", "event")
-                                      .number("type", static_cast<int>(e->eventType))
-                                      .number("code", e->eventCode)
-                                      .text("content", e->eventContent));
+  Stream* stream = static_cast<Stream*>(arg);
+  stream->line(Record()
+                   .text("kind", "event")
+                   .number("type", static_cast<int>(e->eventType))
+                   .number("code", e->eventCode)
+                   .text("content", e->eventContent));
+  if (e->eventType == rrn::RobotEvent_socketDisconnected) {
+    std::lock_guard<std::mutex> lock(stream->mutex);
+    stream->linkLost = true;
+    stream->changed.notify_all();
+  }
 }
 
 void onJointStatus(const rrn::JointStatus* joints, int count, void* arg) {
@@ -522,7 +709,7 @@ int events(const Connection& c, int count, double seconds, bool pushes) {
   {
     std::unique_lock<std::mutex> lock(stream.mutex);
     // The signal handler can only set a flag: look at it every 50 ms.
-    while (!g_interrupted.load() && !(count > 0 && stream.lines >= count) &&
+    while (!g_interrupted.load() && !stream.linkLost && !(count > 0 && stream.lines >= count) &&
            !(seconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds))) {
       stream.changed.wait_for(lock, std::chrono::milliseconds(50));
     }
@@ -534,26 +721,50 @@ int events(const Connection& c, int count, double seconds, bool pushes) {
     robot.robotServiceRegisterRealTimeRoadPointCallback(nullptr, nullptr);
     robot.robotServiceRegisterRealTimeEndSpeedCallback(nullptr, nullptr);
   }
+  bool lost = false;
+  {
+    std::lock_guard<std::mutex> lock(stream.mutex);
+    lost = stream.linkLost;
+  }
+  if (lost) return fail(c, "events: the connection to the controller was lost", rrn::ErrCode_SocketDisconnect);
   return 0;
 }
 
 namespace {
 
-// The arm model the kinematics commands use: `model` by name, or none (the library's default) when empty.
-bool armOf(const Connection& c, const std::string& model, std::unique_ptr<ruko::ArmKinematics>* arm, int* code) {
-  if (model.empty()) return true;
+// The model ruko-sim runs when started without --model (ruko_m04): without a controller to ask, the
+// kinematics commands compute for it, so the shell and the simulator agree on what a pose means.
+constexpr int kSimulatorDefaultModel = 3;
+
+// The arm model the kinematics commands use: `model` by name; otherwise the connected arm's (none here: the
+// library computes for the model the login reported); otherwise the simulator's default.
+bool armOf(const Connection& c, const std::string& model, bool connected, std::unique_ptr<ruko::ArmKinematics>* arm,
+           int* code) {
+  if (model.empty()) {
+    if (!connected) arm->reset(new ruko::ArmKinematics(kSimulatorDefaultModel));
+    return true;
+  }
   arm->reset(new ruko::ArmKinematics(model));
   if ((*arm)->isValid()) return true;
   *code = fail(c, "unknown arm model " + model, rrn::ErrCode_ParamError);
   return false;
 }
 
+// The arm is asked only when no model was named; null otherwise.
+std::unique_ptr<Session> sessionFor(const Connection& c, const std::string& model) {
+  if (!model.empty()) return nullptr;
+  return std::unique_ptr<Session>(new Session(c, true));
+}
+
+bool connected(const std::unique_ptr<Session>& session) { return session && session->loginCode() == 0; }
+
 }  // namespace
 
 int fk(const Connection& c, const std::vector<double>& joints, const std::string& model) {
+  const std::unique_ptr<Session> session = sessionFor(c, model);
   std::unique_ptr<ruko::ArmKinematics> arm;
   int code = 0;
-  if (!armOf(c, model, &arm, &code)) return code;
+  if (!armOf(c, model, connected(session), &arm, &code)) return code;
   rrn::wayPoint_S wp{};
   const int size = static_cast<int>(joints.size());
   code = arm ? arm->forwardKinematics(joints.data(), size, wp)
@@ -567,11 +778,23 @@ int fk(const Connection& c, const std::vector<double>& joints, const std::string
 
 int ik(const Connection& c, const std::vector<double>& pose, const std::vector<double>& reference,
        const std::string& model) {
+  const std::unique_ptr<Session> session = sessionFor(c, model);
   std::unique_ptr<ruko::ArmKinematics> arm;
   int code = 0;
-  if (!armOf(c, model, &arm, &code)) return code;
+  if (!armOf(c, model, connected(session), &arm, &code)) return code;
+  // Without --ref the solution nearest to where the arm stands; zeros pick a branch the arm may not be on.
+  std::vector<double> seed = reference;
+  if (seed.empty()) {
+    rrn::JointParam current{};
+    if (connected(session) && session->robot().robotServiceGetJointAngleInfo(current) == 0) {
+      seed.assign(current.jointPos, current.jointPos + 6);
+    } else {
+      seed.assign(6, 0.0);
+      std::fprintf(stderr, "ruko: ik: no --ref and no arm to ask: solved from all-zero joint angles\n");
+    }
+  }
   rrn::wayPoint_S wp{};
-  if ((code = solve(pose, reference, wp, arm.get())) != 0) return fail(c, "inverse kinematics", code);
+  if ((code = solve(pose, seed, wp, arm.get())) != 0) return fail(c, "inverse kinematics", code);
   print(Record().numbers("pose", pose).numbers("joints", std::vector<double>(wp.jointpos, wp.jointpos + 6)), c.json);
   return 0;
 }
@@ -671,7 +894,7 @@ int urdf(const Connection& c, const std::string& model, const std::vector<double
   if (!model.empty()) {
     std::unique_ptr<ruko::ArmKinematics> arm;
     int code = 0;
-    if (!armOf(c, model, &arm, &code)) return code;
+    if (!armOf(c, model, true, &arm, &code)) return code;
     return writeUrdf(c, *arm, options);
   }
   Session s(c);

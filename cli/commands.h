@@ -14,11 +14,17 @@ struct Connection {
   std::string user = "user";
   std::string password = "password";
   bool json = false;
-  bool verbose = false;
+  int verbose = 0;  // -v: the library's log lines on standard error; -vv: its diagnostics too
+  bool checkLimits = true;  // motion commands: joint targets compared with the arm's joint range before sending
 };
 
 /** Exit status of a library code: 0 success, 2 bad input, then one value per class of code (see --help). */
 int exitClass(int code);
+/** The exit status of a command's result: exitClass, or the login-refused status when the login was refused. */
+int exitStatus(int code);
+/** What of the library's output reaches the terminal (standard error): nothing, its log lines, or also its
+ * diagnostics. Process-wide; set before the first facade. */
+void configureLibraryOutput(int verbose);
 /** The help text's table of exit statuses. */
 extern const char* const kExitStatusHelp;
 
@@ -30,9 +36,11 @@ int moveLine(const Connection& c, const std::vector<double>& pose, bool block);
 /**
  * Runs a pose file as a track (moves to its first point first). format 1: "x y z rx ry rz" lines (mm, degrees);
  * format 10: "x,y,z,w,qx,qy,qz" lines (m, quaternion), checked and converted to format 1 before the run. Each
- * MoveP progress point is printed as it is reached.
+ * MoveP progress point is printed as it is reached. Unless `acceptFiltered`, a file whose prepared track
+ * differs from it (points the jump filter held back, segments too short to run) is refused with its line
+ * numbers before anything moves.
  */
-int moveTrack(const Connection& c, const std::string& file, int format);
+int moveTrack(const Connection& c, const std::string& file, int format, bool acceptFiltered);
 /** stop, pause or continue. */
 int moveControl(const Connection& c, const std::string& what);
 int ioList(const Connection& c);

@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "output.h"
+#include "sim_control.h"
 
 namespace {
 
@@ -25,16 +26,23 @@ int main(int argc, char** argv) {
   app.footer(rukocli::kExitStatusHelp);
   app.require_subcommand(1);
   app.fallthrough();  // the connection options may also follow the subcommand
-  app.add_option("--host", c.host, "controller address (dotted IPv4)")->envname("RUKO_HOST")->capture_default_str();
+  app.add_option("--host", c.host, "controller address: dotted IPv4 or a host name")->envname("RUKO_HOST")->capture_default_str();
   app.add_option("--port", c.port, "controller port")->envname("RUKO_PORT")->capture_default_str()->check(
       CLI::Range(1, 65535));
   app.add_option("--user", c.user, "user name")->envname("RUKO_USER")->capture_default_str();
   app.add_option("--password", c.password, "password")->envname("RUKO_PASSWORD");
   app.add_flag("--json", c.json, "machine-readable output: one JSON object per line");
-  app.add_flag("-v,--verbose", c.verbose, "the library's log lines on standard error");
+  app.add_flag("-v,--verbose", c.verbose,
+               "the library's log lines on standard error; -vv also its diagnostics (without -v: nothing)");
 
   int code = 0;
-  const auto run = [&code](auto&& command) { return [&code, command] { code = command(); }; };
+  // Callbacks run once every option is parsed, so -v is known before the command makes its facade.
+  const auto run = [&code, &c](auto&& command) {
+    return [&code, &c, command] {
+      rukocli::configureLibraryOutput(c.verbose);
+      code = command();
+    };
+  };
 
   app.add_subcommand("status", "joint angles, pose, state and diagnosis of the arm")
       ->callback(run([&] { return rukocli::status(c); }));
@@ -54,23 +62,45 @@ int main(int argc, char** argv) {
   CLI::App* move = app.add_subcommand("move", "move the arm (waits for the arrival unless --no-wait)");
   move->require_subcommand(1);
   std::vector<double> target;
-  CLI::App* joint = move->add_subcommand("joint", "joint move to six joint angles (rad)");
+  CLI::App* joint = move->add_subcommand("joint", "joint move to six joint angles, in radians (not degrees)");
   joint->add_option("J", target, "J1 ... J6")->expected(6)->required();
   joint->add_flag("--no-wait", noWait, "return once the controller has the move");
-  joint->callback(run([&] { return rukocli::moveJoint(c, target, !noWait); }));
-  CLI::App* line = move->add_subcommand("line", "straight move of the flange to a pose");
+  bool noLimitCheck = false;
+  const char* const noLimitCheckHelp = "send joint targets outside the arm's joint range (the controller decides)";
+  joint->add_flag("--no-limit-check", noLimitCheck, noLimitCheckHelp);
+  joint->callback(run([&] {
+    c.checkLimits = !noLimitCheck;
+    return rukocli::moveJoint(c, target, !noWait);
+  }));
+  CLI::App* line = move->add_subcommand("line", "straight move of the flange to a pose: metres and radians (track files take mm and degrees)");
   line->add_option("POSE", target, "X Y Z (m) RX RY RZ (rad)")->expected(6)->required();
   line->add_flag("--no-wait", noWait, "return once the controller has the move");
-  line->callback(run([&] { return rukocli::moveLine(c, target, !noWait); }));
+  line->add_flag("--no-limit-check", noLimitCheck, noLimitCheckHelp);
+  line->callback(run([&] {
+    c.checkLimits = !noLimitCheck;
+    return rukocli::moveLine(c, target, !noWait);
+  }));
   std::string trackFile;
   int trackFormat = 1;
-  CLI::App* track = move->add_subcommand("track", "run a file of tool poses as a track, printing each point reached");
+  CLI::App* track = move->add_subcommand("track", "run a file of tool poses as a track, printing each point reached.\n"
+      "Format 1: \"x y z rx ry rz\" per line, space-separated, millimetres and degrees (roll-pitch-yaw).\n"
+      "Format 10: \"x,y,z,w,qx,qy,qz\" per line, comma-separated, metres and a w-first unit quaternion.\n"
+      "A field that is not a number fails its line. The jump filter holds back any coordinate that steps more "
+      "than 5 mm, or angle that steps more than 15 degrees, from the previous point (a file of coarse steps may "
+      "never leave its first point); segments of fewer than five points are skipped.");
   track->add_option("FILE", trackFile, "one pose per line")->required();
   track->add_option("--format", trackFormat,
                     "1: \"x y z rx ry rz\" (mm, degrees, space-separated); 10: \"x,y,z,w,qx,qy,qz\" (m, quaternion)")
       ->capture_default_str()
       ->check(CLI::IsMember({1, 10}));
-  track->callback(run([&] { return rukocli::moveTrack(c, trackFile, trackFormat); }));
+  bool acceptFiltered = false;
+  track->add_flag("--accept-filtered", acceptFiltered,
+                  "run the track even when the jump filter held points back or short segments would be skipped");
+  track->add_flag("--no-limit-check", noLimitCheck, noLimitCheckHelp);
+  track->callback(run([&] {
+    c.checkLimits = !noLimitCheck;
+    return rukocli::moveTrack(c, trackFile, trackFormat, acceptFiltered);
+  }));
 
   for (const char* what : {"stop", "pause", "continue"}) {
     const std::string command = what;
@@ -100,16 +130,17 @@ int main(int argc, char** argv) {
   events->add_flag("--no-pushes", noPushes, "events only: no joint status, waypoint or end speed");
   events->callback(run([&] { return rukocli::events(c, count, seconds, !noPushes); }));
 
-  std::vector<double> reference(6, 0.0);
+  std::vector<double> reference;
   std::string model;
-  const char* const modelHelp = "arm model name, e.g. ruko_m05 (default: the library's default arm)";
-  CLI::App* fk = app.add_subcommand("fk", "flange pose of six joint angles (computed here)");
+  const char* const modelHelp =
+      "arm model name, e.g. ruko_m05 (default: the arm answering at --host/--port, else ruko-sim's default model)";
+  CLI::App* fk = app.add_subcommand("fk", "flange pose (metres, radians) of six joint angles (computed here)");
   fk->add_option("Q", target, "Q1 ... Q6 (rad)")->expected(6)->required();
   fk->add_option("--model", model, modelHelp);
   fk->callback(run([&] { return rukocli::fk(c, target, model); }));
-  CLI::App* ik = app.add_subcommand("ik", "joint angles of a flange pose (computed here)");
+  CLI::App* ik = app.add_subcommand("ik", "joint angles (radians) of a flange pose in metres and radians (computed here)");
   ik->add_option("POSE", target, "X Y Z (m) RX RY RZ (rad)")->expected(6)->required();
-  ik->add_option("--ref", reference, "reference joint angles: the nearest solution is chosen")->expected(6);
+  ik->add_option("--ref", reference, "reference joint angles (rad): the nearest solution is chosen (default: the connected arm's joints, else zeros)")->expected(6);
   ik->add_option("--model", model, modelHelp);
   ik->callback(run([&] { return rukocli::ik(c, target, reference, model); }));
 
@@ -130,6 +161,20 @@ int main(int argc, char** argv) {
       ->delimiter(',');
   urdf->callback(run([&] { return rukocli::urdf(c, model, tool); }));
 
+  std::vector<std::string> simWords;
+  int controlPort = 0;
+  CLI::App* sim = app.add_subcommand(
+      "sim", "drive a running ruko-sim from outside through its control channel: inputs, faults, emergency stop");
+  sim->add_option("COMMAND", simWords,
+                  "di ADDR 0|1 | ai ADDR VALUE | tool-di PIN 0|1 | tool-ai INDEX VALUE | event TYPE CODE [TEXT] | "
+                  "estop [release] | power-loss | jog JOINT +|- [STEP] | reset | state | help")
+      ->required();
+  sim->add_option("--control-port", controlPort,
+                  "the control channel's port on 127.0.0.1 (default: --port + 1, as ruko-sim opens it)")
+      ->envname("RUKO_SIM_CONTROL_PORT")
+      ->check(CLI::Range(1, 65535));
+  sim->callback(run([&] { return rukocli::simControl(controlPort != 0 ? controlPort : c.port + 1, simWords); }));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -141,5 +186,5 @@ int main(int argc, char** argv) {
     std::fputs(error.str().c_str(), stderr);
     return status == 0 ? 0 : kUsageError;
   }
-  return rukocli::exitClass(code);
+  return rukocli::exitStatus(code);
 }

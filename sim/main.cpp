@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "control_channel.h"
 #include "simulator.h"
+#include "text_numbers.h"
 #ifdef RUKO_SIM_HTTP
 #include "web_view.h"
 #endif
@@ -37,13 +39,22 @@ const char kUsage[] =
     "  --joints J1,...,J6   initial joint angles in radians (default all 0)\n"
     "  --movep-range MIN1,...,MIN6,MAX1,...,MAX6\n"
     "                       MoveP joint range reported for type 149, radians (default +-3.0369)\n"
-    "  --power-off          the arm starts unpowered (start-up powers it)\n"
+    "  --ready              the arm starts powered, brakes released and started, as after a start-up\n"
+    "                       (default: powered off, brakes engaged, not started; moves are refused\n"
+    "                       until a start-up)\n"
+    "  --power-off          the default (kept for scripts that pass it)\n"
     "  --no-arm             report no real arm attached (type 37)\n"
     "  --joint-range-enabled\n"
     "                       report the joint range of motion (119) as enabled, so that a login\n"
     "                       installs it for inverse kinematics\n"
+    "  --control PORT       the local control channel (inputs, faults, emergency stop, power loss; see\n"
+    "                       `ruko sim --help`) on 127.0.0.1:PORT (default: the controller port + 1, or a\n"
+    "                       free one with --port 0, printed at start)\n"
+    "  --no-control         no control channel\n"
     "  --http PORT          serve the live web view on this port (0 picks a free one, printed at start);\n"
-    "                       it only observes the arm and never shows the password\n"
+    "                       by default it only observes the arm; it never shows the password\n"
+    "  --http-control       the web view's controls: emergency stop, inputs, events and faults, reset,\n"
+    "                       joint jog (the control channel's commands, from the page; default off)\n"
     "  --http-host ADDR     address of the web view (default 127.0.0.1)\n"
     "Fault injection (TYPE is a command type; each flag may be repeated):\n"
     "  --delay TYPE=MS      answer TYPE this many milliseconds late\n"
@@ -54,23 +65,8 @@ const char kUsage[] =
     "                       send this event to each client MS milliseconds after its login\n"
     "  --help               this text\n";
 
-bool toInt(const std::string& text, int* out) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || value < -2147483647L || value > 2147483647L) return false;
-  *out = static_cast<int>(value);
-  return true;
-}
-
-bool toDouble(const std::string& text, double* out) {
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0 || !(value == value)) return false;
-  *out = value;
-  return true;
-}
+using ruko::sim::parseDouble;
+using ruko::sim::parseInt;
 
 std::vector<std::string> split(const std::string& text, char separator, size_t maxParts = 0) {
   std::vector<std::string> parts;
@@ -90,7 +86,7 @@ std::vector<std::string> split(const std::string& text, char separator, size_t m
 // TYPE=VALUE
 bool typeAndValue(const std::string& text, int* type, int* value) {
   const std::vector<std::string> parts = split(text, '=');
-  return parts.size() == 2 && toInt(parts[0], type) && toInt(parts[1], value);
+  return parts.size() == 2 && parseInt(parts[0], type) && parseInt(parts[1], value);
 }
 
 #ifdef RUKO_SIM_HTTP
@@ -115,20 +111,38 @@ int usageError(const std::string& message) {
   return 2;
 }
 
+// Every flag the loop below reads; anything else is refused before its value is looked for.
+bool isKnownFlag(const std::string& flag) {
+  static const char* const kFlags[] = {
+      "--host",       "--port",       "--model",      "--version",    "--user",       "--password",
+      "--push-hz",    "--time-scale", "--joints",     "--movep-range", "--http",      "--control",
+      "--no-control", "--http-control", "--http-host", "--power-off",  "--ready",      "--no-arm",
+      "--joint-range-enabled", "--delay", "--no-reply", "--error",     "--event-first", "--event"};
+  for (const char* known : kFlags) {
+    if (flag == known) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ruko::sim::Options options;
   options.port = 8899;
   int httpPort = -1;  // no web view
+  int controlPort = -2;  // -2: the default, -1: none
   std::string httpHost = "127.0.0.1";
+  bool httpControl = false;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") {
       std::printf(kUsage, ruko::sim::Simulator::modelList().c_str());
       return 0;
     }
-    const bool takesValue = flag != "--power-off" && flag != "--no-arm" && flag != "--joint-range-enabled";
+    const bool takesValue = flag != "--power-off" && flag != "--ready" && flag != "--no-arm" &&
+                            flag != "--joint-range-enabled" && flag != "--no-control" &&
+                            flag != "--http-control";
+    if (!isKnownFlag(flag)) return usageError("unknown flag " + flag);
     if (takesValue && i + 1 >= argc) return usageError(flag + " needs a value");
     const std::string value = takesValue ? argv[++i] : "";
     int type = 0;
@@ -136,7 +150,7 @@ int main(int argc, char** argv) {
     if (flag == "--host") {
       options.host = value;
     } else if (flag == "--port") {
-      if (!toInt(value, &options.port) || options.port < 0 || options.port > 65535) return usageError("bad port");
+      if (!parseInt(value, &options.port) || options.port < 0 || options.port > 65535) return usageError("bad port");
     } else if (flag == "--model") {
       if (!ruko::sim::Simulator::findModel(value, &options.model)) return usageError("no analytic model " + value);
     } else if (flag == "--version") {
@@ -146,32 +160,40 @@ int main(int argc, char** argv) {
     } else if (flag == "--password") {
       options.password = value;
     } else if (flag == "--push-hz") {
-      if (!toDouble(value, &options.pushHz) || options.pushHz <= 0 || options.pushHz > 10000) {
+      if (!parseDouble(value, &options.pushHz) || options.pushHz <= 0 || options.pushHz > 10000) {
         return usageError("bad push rate");
       }
     } else if (flag == "--time-scale") {
-      if (!toDouble(value, &options.timeScale) || options.timeScale < 0 || options.timeScale > 1000) {
+      if (!parseDouble(value, &options.timeScale) || options.timeScale < 0 || options.timeScale > 1000) {
         return usageError("bad time scale");
       }
     } else if (flag == "--joints") {
       const std::vector<std::string> parts = split(value, ',');
       if (parts.size() != 6) return usageError("--joints needs six values");
       for (size_t j = 0; j < 6; ++j) {
-        if (!toDouble(parts[j], &options.joints[j])) return usageError("bad joint angle " + parts[j]);
+        if (!parseDouble(parts[j], &options.joints[j])) return usageError("bad joint angle " + parts[j]);
       }
     } else if (flag == "--movep-range") {
       const std::vector<std::string> parts = split(value, ',');
       if (parts.size() != 12) return usageError("--movep-range needs twelve values");
       for (size_t j = 0; j < 12; ++j) {
-        if (!toDouble(parts[j], &options.movePJointRange[j])) return usageError("bad joint limit " + parts[j]);
+        if (!parseDouble(parts[j], &options.movePJointRange[j])) return usageError("bad joint limit " + parts[j]);
       }
     } else if (flag == "--http") {
-      if (!toInt(value, &httpPort) || httpPort < 0 || httpPort > 65535) return usageError("bad --http port");
+      if (!parseInt(value, &httpPort) || httpPort < 0 || httpPort > 65535) return usageError("bad --http port");
+    } else if (flag == "--control") {
+      if (!parseInt(value, &controlPort) || controlPort < 0 || controlPort > 65535) return usageError("bad --control port");
+    } else if (flag == "--no-control") {
+      controlPort = -1;
+    } else if (flag == "--http-control") {
+      httpControl = true;
     } else if (flag == "--http-host") {
       if (value.empty()) return usageError("bad --http-host");
       httpHost = value;
     } else if (flag == "--power-off") {
-      options.powerOn = false;
+      options.ready = false;
+    } else if (flag == "--ready") {
+      options.ready = true;
     } else if (flag == "--no-arm") {
       options.armAttached = false;
     } else if (flag == "--joint-range-enabled") {
@@ -180,20 +202,20 @@ int main(int argc, char** argv) {
       if (!typeAndValue(value, &type, &number) || number < 0) return usageError("bad --delay " + value);
       options.faults[type].delay = std::chrono::milliseconds(number);
     } else if (flag == "--no-reply") {
-      if (!toInt(value, &type)) return usageError("bad --no-reply " + value);
+      if (!parseInt(value, &type)) return usageError("bad --no-reply " + value);
       options.faults[type].noReply = true;
     } else if (flag == "--error") {
       if (!typeAndValue(value, &type, &number)) return usageError("bad --error " + value);
       options.faults[type].errorCode = number;
     } else if (flag == "--event-first") {
-      if (!toInt(value, &type)) return usageError("bad --event-first " + value);
+      if (!parseInt(value, &type)) return usageError("bad --event-first " + value);
       options.faults[type].eventBeforeReply = true;
     } else if (flag == "--event") {
       const std::vector<std::string> parts = split(value, ':', 4);
       ruko::sim::TimedEvent event;
       int after = 0;
-      if (parts.size() < 3 || !toInt(parts[0], &event.type) || !toInt(parts[1], &event.code) ||
-          !toInt(parts[2], &after) || after < 0) {
+      if (parts.size() < 3 || !parseInt(parts[0], &event.type) || !parseInt(parts[1], &event.code) ||
+          !parseInt(parts[2], &after) || after < 0) {
         return usageError("bad --event " + value);
       }
       event.afterLogin = std::chrono::milliseconds(after);
@@ -204,6 +226,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (httpControl && httpPort < 0) return usageError("--http-control needs --http PORT");
 #ifndef RUKO_SIM_HTTP
   if (httpPort >= 0) return usageError("--http: this build has no web view (cpp-httplib or three.js was missing)");
 #endif
@@ -223,6 +246,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "ruko-sim listening on " << options.host << ":" << simulator.port() << std::endl;
+  ruko::sim::ControlChannel control(simulator);
+  if (controlPort == -2) controlPort = options.port == 0 || options.port == 65535 ? 0 : options.port + 1;
+  if (controlPort >= 0) {
+    if (!control.start(controlPort, &error)) {
+      std::cerr << "ruko-sim: " << error << "\n";
+      simulator.stop();
+      return 1;
+    }
+    std::cout << "ruko-sim control channel on 127.0.0.1:" << control.port() << std::endl;
+  }
 #ifdef RUKO_SIM_HTTP
   std::unique_ptr<ruko::sim::WebView> web;
   if (httpPort >= 0) {
@@ -230,13 +263,15 @@ int main(int argc, char** argv) {
     webOptions.host = httpHost;
     webOptions.port = httpPort;
     webOptions.root = pageRoot(argv[0]);
+    webOptions.controls = httpControl;
     web.reset(new ruko::sim::WebView(simulator, webOptions));
     if (!web->start(&error)) {
       std::cerr << "ruko-sim: " << error << "\n";
       simulator.stop();
       return 1;
     }
-    std::cout << "ruko-sim web view on http://" << httpHost << ":" << web->port() << "/" << std::endl;
+    std::cout << "ruko-sim web view on http://" << httpHost << ":" << web->port() << "/"
+              << (httpControl ? " (controls on)" : "") << std::endl;
   }
 #endif
 
@@ -246,6 +281,7 @@ int main(int argc, char** argv) {
 #ifdef RUKO_SIM_HTTP
   if (web) web->stop();
 #endif
+  control.stop();
   simulator.stop();
   std::cout << "ruko-sim stopped" << std::endl;
   return 0;

@@ -89,6 +89,43 @@ std::vector<std::array<double, 6>> pathAhead(const SimState& state, Clock::time_
                                             state.movePath.end());
 }
 
+bool JointRange::contains(const std::array<double, 6>& joints) const {
+  // A hair of slack, so that a target at the limit as a client computed it in floating point is not refused.
+  constexpr double kSlack = 1e-9;
+  for (size_t i = 0; i < joints.size(); ++i) {
+    if (!(joints[i] >= min[i] - kSlack && joints[i] <= max[i] + kSlack)) return false;
+  }
+  return true;
+}
+
+JointRange jointRangeOf(const SimState& state) {
+  constexpr double kDefaultLimit = 3.036872898470133;  // 174 degrees
+  JointRange range;
+  range.min.fill(-kDefaultLimit);
+  range.max.fill(kDefaultLimit);
+  const auto usable = [](double lo, double hi) { return std::isfinite(lo) && std::isfinite(hi) && lo <= hi; };
+  const auto moveP = state.doubleLists.find(149);
+  if (moveP != state.doubleLists.end() && moveP->second.size() == 12) {
+    bool valid = true;
+    for (size_t i = 0; i < 6; ++i) valid = valid && usable(moveP->second[i], moveP->second[i + 6]);
+    for (size_t i = 0; valid && i < 6; ++i) {
+      range.min[i] = moveP->second[i];
+      range.max[i] = moveP->second[i + 6];
+    }
+  }
+  const auto motion = state.doubleLists.find(119);  // enable, then min and max of each joint
+  if (motion != state.doubleLists.end() && motion->second.size() == 13 && motion->second[0] != 0.0) {
+    for (size_t i = 0; i < 6; ++i) {
+      const double lo = motion->second[1 + 2 * i];
+      const double hi = motion->second[2 + 2 * i];
+      if (!usable(lo, hi)) continue;
+      range.min[i] = std::max(range.min[i], lo);
+      range.max[i] = std::min(range.max[i], hi);
+    }
+  }
+  return range;
+}
+
 int versionCodeOf(const std::string& text) {
   std::vector<std::string> parts;
   std::string part;

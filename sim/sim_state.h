@@ -1,7 +1,8 @@
 #ifndef RUKO_SIM_SIM_STATE_H
 #define RUKO_SIM_SIM_STATE_H
 
-// The simulator's whole state and the request handlers that read and change it. Private to sim/.
+// The simulated arm's whole state as the request handlers (sim_handlers.h) read and change it, and the
+// helpers that derive values from it. Private to sim/.
 
 #include <array>
 #include <chrono>
@@ -86,6 +87,16 @@ void advanceConveyor(SimState& state, Clock::time_point now);
 int32_t conveyorEncoderValue(double counts);
 // The path still ahead of a moving arm at `now`: the leg in progress and the ones after it.
 std::vector<std::array<double, 6>> pathAhead(const SimState& state, Clock::time_point now);
+
+// The joint range the arm holds every joint in: the MoveP range it reports (149), narrowed by the joint range
+// of motion (119) while that is enabled. A report that cannot be used (another length, a value that is not
+// finite, a minimum above its maximum) counts as +-174 degrees, as a client reads it.
+struct JointRange {
+  std::array<double, 6> min{};
+  std::array<double, 6> max{};
+  bool contains(const std::array<double, 6>& joints) const;
+};
+JointRange jointRangeOf(const SimState& state);
 
 // A version text as the library reads it: first digit run of each of the first three parts; 0 when the
 // text has fewer than three parts or a part without digits.

@@ -1,5 +1,7 @@
 #include "simulator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <deque>
@@ -15,10 +17,6 @@ namespace sim {
 
 namespace {
 
-constexpr int kAtTrackTargetPos = 22;
-constexpr int kEventCollision = 8;
-constexpr int kEventTeachModeCollision = 1011;
-constexpr int kEventJointCollision = 2123;
 
 std::chrono::nanoseconds scaled(std::chrono::milliseconds base, double factor) {
   return std::chrono::nanoseconds(static_cast<int64_t>(std::chrono::nanoseconds(base).count() * factor));
@@ -119,11 +117,11 @@ struct Simulator::Impl : HandlerHost {
       events.push_back(SimEvent{++eventSerial, type, code, text, secondsSinceCreated(Clock::now())});
       if (events.size() > kEventHistory) events.pop_front();
     }
-    if (type == kEventCollision || type == kEventTeachModeCollision || type == kEventJointCollision) {
+    if (type == event::collision || type == event::TeachModeCollision || type == event::JointCollision) {
       std::lock_guard<std::mutex> lock(stateMutex);
       state.collided = true;
     }
-    const std::string bytes = framePacket(2, eventBody(type, code, text));
+    const std::string bytes = framePacket(cmd::Event, eventBody(type, code, text));
     int reached = 0;
     for (SessionId id : loggedInSessions()) {
       reached += server.send(id, bytes) ? 1 : 0;
@@ -169,10 +167,11 @@ struct Simulator::Impl : HandlerHost {
     }
 
     HandlerResult result;
-    const bool pushSwitch = type == 4 || type == 5 || type == 8 || type == 9 || type == 12 || type == 13;
-    if (type != 0 && type != 115 && !loggedIn) {
-      result.body = commonResultBody(3, "not logged in");
-    } else if (pushSwitch) {
+    const RequestRow* row = findRow(type);
+    const int pushSwitch = row != nullptr ? row->pushSwitch : 0;
+    if ((row == nullptr || row->needsLogin) && !loggedIn) {
+      result.body = commonResultBody(result::ConnectBreak, "not logged in");
+    } else if (pushSwitch != 0) {
       result.body = commonResultBody(fault.errorCode);
     } else {
       std::lock_guard<std::mutex> lock(stateMutex);
@@ -196,16 +195,9 @@ struct Simulator::Impl : HandlerHost {
       reply.tag = type;
       server.schedule(id, replyAt, std::move(reply));
     }
-    for (const FollowUp& followUp : result.after) {
-      Action timer;
-      timer.make = [this, followUp] {
-        fire(followUp);
-        return std::string();
-      };
-      server.schedule(kNoSession, eventsFrom + followUp.delay, std::move(timer));
-    }
+    for (const FollowUp& followUp : result.after) later(eventsFrom + followUp.delay, followUp);
 
-    if (type == 0 && result.loggedIn) {
+    if (type == cmd::Login && result.loggedIn) {
       {
         std::lock_guard<std::mutex> lock(sessionMutex);
         sessions[id].loggedIn = true;
@@ -213,19 +205,50 @@ struct Simulator::Impl : HandlerHost {
       }
       for (const TimedEvent& event : options.loginEvents) {
         Action push;
-        push.bytes = framePacket(2, eventBody(event.type, event.code, event.text));
+        push.bytes = framePacket(cmd::Event, eventBody(event.type, event.code, event.text));
         server.schedule(id, replyAt + event.afterLogin, std::move(push));
       }
     }
-    if (pushSwitch && loggedIn && fault.errorCode == 0) {
-      switchPush(id, type, replyAt);
+    if (pushSwitch != 0 && loggedIn && fault.errorCode == 0) {
+      switchPush(id, pushSwitch, replyAt);
     }
   }
+
+  // The arm as the options describe it at start (the state mutex held, or before the server runs).
+  void initialise(SimState& state) const {
+    state.arm.model = options.model;
+    state.arm.version = options.version;
+    state.arm.armAttached = options.armAttached;
+    state.arm.powerOn = options.ready;
+    state.arm.brakeReleased = options.ready;
+    state.arm.serviceState = options.ready ? service::Working : service::Ready;
+    state.arm.joints = options.joints;
+    state.versionCode = versionCodeOf(options.version);
+    initialiseSettings(state);
+    if (options.jointRangeEnabled) state.doubleLists[cmd::getJointRangeOfMotion][0] = 1.0;
+    state.doubleLists[cmd::getMovePJointRangeLimitParam_V4010000] = options.movePJointRange;
+  }
+
+  // A state change and event (FollowUp) at `at`, on the server's thread.
+  void later(Clock::time_point at, FollowUp followUp) {
+    Action timer;
+    timer.make = [this, followUp] {
+      fire(followUp);
+      return std::string();
+    };
+    server.schedule(kNoSession, at, std::move(timer));
+  }
+
+  uint64_t jogGeneration = 0;  // the moveGeneration of the latest jog (under stateMutex)
+
+  // Stops the arm where it is (a pending arrival lapses) and applies `change` under the same lock; true when a
+  // move was running or paused.
+  bool haltArm(const std::function<void(ArmState&)>& change);
 
   // The arrival of a move becomes the given event; the arm stops where the move had got to.
   static void endMovesWith(HandlerResult& result, int eventType) {
     for (FollowUp& followUp : result.after) {
-      if (followUp.eventType != kAtTrackTargetPos) continue;
+      if (followUp.eventType != event::atTrackTargetPos) continue;
       followUp.eventType = eventType;
       followUp.text = "move ended by injected fault";
       auto arrive = followUp.change;
@@ -238,9 +261,10 @@ struct Simulator::Impl : HandlerHost {
     }
   }
 
-  void switchPush(SessionId id, int type, Clock::time_point replyAt) {
-    const bool enable = type == 4 || type == 8 || type == 12;
-    const int pushType = enable ? type - 1 : type - 2;  // 4/5 -> 3, 8/9 -> 7, 12/13 -> 11
+  // pushSwitch: the push type to enable, or its negation to disable.
+  void switchPush(SessionId id, int pushSwitch, Clock::time_point replyAt) {
+    const bool enable = pushSwitch > 0;
+    const int pushType = enable ? pushSwitch : -pushSwitch;
     uint64_t old = 0;
     uint64_t stream = 0;
     {
@@ -287,18 +311,7 @@ bool Simulator::start(std::string* error) {
   }
   {
     std::lock_guard<std::mutex> lock(m_impl->stateMutex);
-    SimState& state = m_impl->state;
-    state.arm.model = options.model;
-    state.arm.version = options.version;
-    state.arm.armAttached = options.armAttached;
-    state.arm.powerOn = options.powerOn;
-    state.arm.brakeReleased = options.powerOn;
-    state.arm.serviceState = options.powerOn ? 2 : 0;
-    state.arm.joints = options.joints;
-    state.versionCode = versionCodeOf(options.version);
-    initialiseSettings(state);
-    if (options.jointRangeEnabled) state.doubleLists[119][0] = 1.0;
-    state.doubleLists[149] = options.movePJointRange;
+    m_impl->initialise(m_impl->state);
   }
   return m_impl->server.start(error);
 }
@@ -352,6 +365,12 @@ void Simulator::setToolAnalogInput(int index, float value) {
   updateIo([&](IoState& io) { setAt(io.toolAI, index, value); });
 }
 
+void Simulator::setToolInput(int pin, bool on) {
+  updateIo([&](IoState& io) {
+    if (pin >= 0 && static_cast<size_t>(pin) < io.toolPinLevel.size()) io.toolPinLevel[static_cast<size_t>(pin)] = on ? 1 : 0;
+  });
+}
+
 void Simulator::setToolChangeLag(int reads) {
   updateIo([&](IoState& io) { io.toolChangeLag = reads; });
 }
@@ -384,6 +403,9 @@ Observation Simulator::observe() const {
   out.moveSerial = state.moveSerial;
   out.path = state.observedPath;
   out.collision = state.collided;
+  const JointRange range = jointRangeOf(state);
+  out.jointMin = range.min;
+  out.jointMax = range.max;
   return out;
 }
 
@@ -408,6 +430,122 @@ void Simulator::clearFaults() {
 
 int Simulator::injectEvent(int type, int code, const std::string& text) {
   return m_impl->broadcast(type, code, text);
+}
+
+bool Simulator::Impl::haltArm(const std::function<void(ArmState&)>& change) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  const bool wasMoving = state.arm.moving || state.arm.robotState == 2;
+  stopArm(state, Clock::now());
+  if (change) change(state.arm);
+  return wasMoving;
+}
+
+int Simulator::raiseEvent(int type, int code, const std::string& text) {
+  if (event::endsMove(type)) m_impl->haltArm(nullptr);
+  return m_impl->broadcast(type, code, text);
+}
+
+int Simulator::emergencyStop(bool pressed) {
+  bool wasMoving = false;
+  if (pressed) {
+    wasMoving = m_impl->haltArm([](ArmState& arm) { arm.emergencyStop = true; });
+  } else {
+    updateState([](ArmState& arm) { arm.emergencyStop = false; });
+  }
+  int reached = m_impl->broadcast(event::remoteEmergencyStop, pressed ? 1 : 0,
+                                  pressed ? "emergency stop" : "emergency stop released");
+  if (wasMoving) m_impl->broadcast(event::MoveEnterStopState, 0, "move stopped by the emergency stop");
+  return reached;
+}
+
+int Simulator::powerLoss() {
+  const bool wasMoving = m_impl->haltArm([](ArmState& arm) {
+    arm.powerOn = false;
+    arm.brakeReleased = false;
+    arm.serviceState = service::Ready;
+  });
+  int reached = m_impl->broadcast(event::ArmPowerOff, 0, "arm power lost");
+  m_impl->broadcast(event::powerChanged, 0, "power off");
+  if (wasMoving) m_impl->broadcast(event::MoveEnterStopState, 0, "move stopped by the power loss");
+  return reached;
+}
+
+bool Simulator::jog(int joint, double step, std::string* why) {
+  const auto refuse = [why](const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return false;
+  };
+  if (joint < 0 || joint > 5) return refuse("no joint " + std::to_string(joint + 1) + " (1 to 6)");
+  if (!(std::fabs(step) > 0.0 && std::fabs(step) <= kJogMaxStep)) return refuse("a jog step is above 0 and at most 0.2 rad");
+  Impl& d = *m_impl;
+  FollowUp arrive;
+  Clock::time_point now;
+  {
+    std::lock_guard<std::mutex> lock(d.stateMutex);
+    SimState& s = d.state;
+    const ArmState& arm = s.arm;
+    now = Clock::now();
+    if (!arm.armAttached) return refuse("no arm attached");
+    if (arm.emergencyStop) return refuse("the emergency stop is pressed");
+    if (!(arm.powerOn && arm.brakeReleased && arm.serviceState == service::Working)) {
+      return refuse("the arm is not started (start it up first)");
+    }
+    if (arm.robotState == 2) return refuse("a program has paused the arm");
+    if (arm.moving && s.moveGeneration != d.jogGeneration) return refuse("the arm is moving under a program");
+    const std::array<double, 6> from = currentJoints(s, now);
+    const size_t j = static_cast<size_t>(joint);
+    const JointRange range = jointRangeOf(s);
+    std::array<double, 6> target = from;
+    target[j] = std::max(range.min[j], std::min(range.max[j], from[j] + step));
+    const double travel = std::fabs(target[j] - from[j]);
+    if (travel < 1e-9) return refuse("joint " + std::to_string(joint + 1) + " is at its limit");
+    const auto time = d.duration(std::chrono::milliseconds(static_cast<int64_t>(travel / kJogSpeed * 1000.0)));
+    s.arm.joints = from;
+    s.moveStart = from;
+    s.moveTarget = target;
+    s.movePath.clear();
+    s.moveKind = SimState::MoveKind::general;
+    s.moveBegan = now;
+    s.moveLeft = time;
+    s.arm.moving = true;
+    s.arm.robotState = 1;
+    s.observedPath = {from, target};
+    ++s.moveSerial;
+    s.collided = false;
+    const uint64_t generation = ++s.moveGeneration;
+    d.jogGeneration = generation;
+    arrive.delay = time;
+    arrive.change = [generation](SimState& state) {
+      if (state.moveGeneration != generation) return false;
+      state.arm.joints = state.moveTarget;
+      state.arm.moving = false;
+      state.arm.robotState = 0;
+      state.moveLeft = std::chrono::nanoseconds(0);
+      return true;
+    };
+  }
+  d.later(now + arrive.delay, std::move(arrive));
+  return true;
+}
+
+int Simulator::reset() {
+  Impl& d = *m_impl;
+  bool wasMoving = false;
+  {
+    std::lock_guard<std::mutex> lock(d.stateMutex);
+    wasMoving = d.state.arm.moving || d.state.arm.robotState == 2;
+    SimState fresh;
+    d.initialise(fresh);
+    fresh.moveGeneration = d.state.moveGeneration + 1;  // a pending arrival lapses
+    fresh.moveSerial = d.state.moveSerial + 1;          // observers drop the old path
+    fresh.conveyorSince = Clock::now();
+    d.state = std::move(fresh);
+  }
+  {
+    std::lock_guard<std::mutex> lock(d.sessionMutex);
+    d.faults = d.options.faults;
+  }
+  return wasMoving ? d.broadcast(event::MoveEnterStopState, 0, "move stopped by the reset") : 0;
 }
 
 int Simulator::sessionCount() const {

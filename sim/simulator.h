@@ -6,6 +6,7 @@
 //
 //   ruko::sim::Options options;               // 127.0.0.1, port 0 (a free port), model 3, version "4.10.1"
 //   options.timeScale = 0.05;                 // lifecycle and move durations 20 times shorter
+//   options.ready = true;                     // powered and started; without it moves wait for a start-up
 //   ruko::sim::Simulator sim(options);
 //   if (!sim.start(&error)) { ... }           // listens; false when it cannot
 //   client.login("127.0.0.1", sim.port(), ...);
@@ -81,7 +82,9 @@ struct Options {
                                          3.036872898470133,  3.036872898470133,  3.036872898470133,
                                          3.036872898470133,  3.036872898470133,  3.036872898470133};
   bool armAttached = true;
-  bool powerOn = true;  // the arm's power at start; start-up switches it on, shut-down off
+  // The arm as after a start-up: powered, brakes released, working (ruko-sim --ready). False: as a fresh arm is,
+  // powered off with its brakes engaged and not started; moves are refused until a start-up.
+  bool ready = false;
   std::chrono::milliseconds lifecycleStep{100};  // between the reply and each completion event (scaled)
   std::chrono::milliseconds moveTime{500};       // duration of a move (scaled)
   // The joint range of motion (119) is reported enabled, so that a login installs it for inverse kinematics.
@@ -96,9 +99,10 @@ struct ArmState {
   int model = 3;
   std::string version;
   bool armAttached = true;
-  bool powerOn = true;
-  bool brakeReleased = true;
-  int serviceState = 2;   // ROBOT_SERVICE_STATE: 0 ready … 2 working … 4 closed
+  bool powerOn = false;
+  bool brakeReleased = false;
+  int serviceState = 0;   // ROBOT_SERVICE_STATE: 0 ready … 2 working … 4 closed
+  bool emergencyStop = false;  // held by the control channel's emergency stop until its release
   int robotState = 0;     // RobotState: 0 stopped, 1 running, 2 paused, 3 resumed
   int workMode = 0;       // RobotWorkMode: 0 simulator, 1 real
   int collisionClass = 6; // the full value last set by type 40
@@ -190,6 +194,10 @@ struct Observation {
   // The latest move: the joints where it began, then each of its waypoints' joints.
   std::vector<std::array<double, 6>> path;
   bool collision = false;  // a collision event (8, 1011, 2123) went out since the latest move began
+  // The joint range the arm holds every joint in (radians): the MoveP range it reports, narrowed by the joint
+  // range of motion while that is enabled.
+  std::array<double, 6> jointMin{};
+  std::array<double, 6> jointMax{};
 };
 
 class Simulator {
@@ -216,6 +224,7 @@ class Simulator {
   void setBoardInput(int addr, bool on);      // a DI, controller or user
   void setBoardAnalogInput(int addr, float value);
   void setToolAnalogInput(int index, float value);
+  void setToolInput(int pin, bool on);        // the level of a tool pin (0 to 3)
   void setToolChangeLag(int reads);
   void setToolChangeSticky(bool sticky);
 
@@ -232,6 +241,32 @@ class Simulator {
 
   // Sends an event to every logged-in session now; returns how many it reached.
   int injectEvent(int type, int code, const std::string& text);
+
+  // What happens to the arm from outside (the control channel, control_channel.h). Each returns how many
+  // sessions its events reached.
+  //
+  // An event as the arm raises it: one that ends a move on the client (a controller error, a motion fault
+  // 1001 to 1300, a hardware or safety fault 2001 to 2999 but a joint collision) stops the arm where it is first.
+  int raiseEvent(int type, int code, const std::string& text);
+  // The emergency stop pressed: the arm stops where it is, event 2 (code 1) goes out, and 1300 when a move was
+  // running; moves are refused until its release (event 2, code 0).
+  int emergencyStop(bool pressed);
+  // The arm's power lost: it stops where it is, powered off with its brakes engaged and not started (a
+  // start-up brings it back); events 12 and 11 (code 0) go out, and 1300 when a move was running.
+  int powerLoss();
+  // A joint jog from outside (the web view's jog buttons, the control channel's `jog`): joint `joint` (0 to 5)
+  // moves by `step` radians (at most kJogMaxStep either way) at kJogSpeed (scaled by the time scale) from where
+  // it is, stopping short at the joint range. A jog still under way is replaced, so jogs repeated faster than
+  // they last move the arm on smoothly and it stops within one step once they cease. It is the latest move for
+  // observers (its start and target). Refused (false, the reason in *why) unless the arm is ready to move, while
+  // a program moves the arm or has paused it, and when the joint is at its limit in that direction.
+  static constexpr double kJogSpeed = 0.2;    // rad/s
+  static constexpr double kJogMaxStep = 0.2;  // rad
+  bool jog(int joint, double step, std::string* why = nullptr);
+  // Back to the start state the options describe: the arm (stopped where it is first, 1300 when a move was
+  // running or paused), its settings, I/O and conveyor, and the faults of the options. Sessions stay connected
+  // and logged in; the event history stays. Returns how many sessions the stop event reached (0: no move ran).
+  int reset();
 
   int sessionCount() const;
   int loggedInCount() const;

@@ -119,7 +119,7 @@ TcpPose tcpPoseOf(const std::array<double, 24>& dh, const std::array<double, 6>&
   return pose;
 }
 
-std::string modelJson(int model, const std::string& version, double streamHz) {
+std::string modelJson(int model, const std::string& version, double streamHz, const std::string& controlToken) {
   JsonWriter json;
   json.open('{');
   json.at("model").number(model);
@@ -128,6 +128,8 @@ std::string modelJson(int model, const std::string& version, double streamHz) {
   json.at("version").text(version);
   json.at("dh").numbers(dhTableOf(model));
   json.at("streamHz").number(streamHz);
+  json.at("controls").boolean(!controlToken.empty());
+  if (!controlToken.empty()) json.at("token").text(controlToken);
   json.close('}');
   return json.out();
 }
@@ -141,6 +143,10 @@ std::string observationJson(const Observation& o, const std::array<double, 24>& 
   json.open('{');
   json.at("t").number(o.at);
   json.at("joints").numbers(arm.joints);
+  json.at("range").open('{');
+  json.at("min").numbers(o.jointMin);
+  json.at("max").numbers(o.jointMax);
+  json.close('}');
   json.at("tcp").open('{');
   json.at("position").numbers(tcp.position);
   json.at("rpy").numbers(tcp.rpy);
@@ -156,6 +162,7 @@ std::string observationJson(const Observation& o, const std::array<double, 24>& 
   json.at("paused").boolean(arm.robotState == 2);
   json.at("stopped").boolean(!arm.moving && arm.robotState == 0);
   json.at("collision").boolean(o.collision);
+  json.at("emergencyStop").boolean(arm.emergencyStop);
   json.at("serviceState").number(arm.serviceState);
   json.at("robotState").number(arm.robotState);
   json.at("collisionClass").number(arm.collisionClass);

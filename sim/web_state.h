@@ -29,11 +29,12 @@ struct TcpPose {
 TcpPose tcpPoseOf(const std::array<double, 24>& dh, const std::array<double, 6>& joints,
                   const std::array<double, 3>& offset);
 
-// {"model":3,"name":"ruko_m04","version":"4.10.1","dh":[24 numbers],"streamHz":50}
-std::string modelJson(int model, const std::string& version, double streamHz);
+// {"model":3,"name":"ruko_m04","version":"4.10.1","dh":[24 numbers],"streamHz":50,"controls":false}; with a
+// control token (the view's controls on), "controls":true,"token":"...".
+std::string modelJson(int model, const std::string& version, double streamHz, const std::string& controlToken = "");
 
-// One observation: time, joints, TCP pose, the arm's flags, I/O, the latest move's serial, the given events
-// and, when withPath, the latest move's path.
+// One observation: time, joints, the joint range, TCP pose, the arm's flags, I/O, the latest move's serial, the
+// given events and, when withPath, the latest move's path.
 std::string observationJson(const Observation& observation, const std::array<double, 24>& dh,
                             const std::vector<SimEvent>& events, bool withPath);
 

@@ -4,15 +4,19 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <thread>
 
+#include "control_channel.h"
 #include "simulator.h"
 #include "web_state.h"
 
@@ -31,6 +35,7 @@ struct PageFile {
 const PageFile kPageFiles[] = {
     {"/", "index.html", "text/html; charset=utf-8"},
     {"/app.js", "app.js", "text/javascript; charset=utf-8"},
+    {"/names.js", "names.js", "text/javascript; charset=utf-8"},
     {"/style.css", "style.css", "text/css; charset=utf-8"},
     {"/three.min.js", "three.min.js", "text/javascript; charset=utf-8"},
 };
@@ -44,6 +49,51 @@ bool readFile(const std::string& path, std::string* out) {
   return static_cast<bool>(in) || in.eof();
 }
 
+// 128 random bits as hex, fresh per run.
+std::string newToken() {
+  std::random_device random;
+  std::string token;
+  const char* hex = "0123456789abcdef";
+  for (int i = 0; i < 8; ++i) {
+    const unsigned value = random();
+    for (int nibble = 0; nibble < 4; ++nibble) token += hex[(value >> (4 * nibble)) & 0xf];
+  }
+  return token;
+}
+
+// Compares without stopping at the first difference, so the time taken says nothing about the token.
+bool sameToken(const std::string& given, const std::string& token) {
+  if (given.size() != token.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < token.size(); ++i) difference |= static_cast<unsigned char>(given[i] ^ token[i]);
+  return difference == 0;
+}
+
+bool dottedIPv4(const std::string& host) {
+  int parts = 0;
+  size_t at = 0;
+  while (at <= host.size()) {
+    const size_t dot = std::min(host.find('.', at), host.size());
+    const std::string part = host.substr(at, dot - at);
+    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+    ++parts;
+    at = dot + 1;
+  }
+  return parts == 4;
+}
+
+// The host part of a Host header ("127.0.0.1:8080", "[::1]:8080", "localhost"), lower case.
+std::string hostOf(const std::string& header) {
+  std::string host;
+  if (!header.empty() && header[0] == '[') {
+    host = header.substr(1, header.find(']') == std::string::npos ? std::string::npos : header.find(']') - 1);
+  } else {
+    host = header.substr(0, header.find(':'));
+  }
+  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return host;
+}
+
 }  // namespace
 
 struct WebView::Impl {
@@ -51,7 +101,9 @@ struct WebView::Impl {
   WebOptions options;
   double hz = 60.0;
   std::array<double, 24> dh{};
-  std::string modelJson;
+  std::string modelJson;          // with the control token when the controls are on
+  std::string observerModelJson;  // without it
+  std::string token;
   std::map<std::string, std::pair<std::string, std::string>> files;  // path -> (content type, body)
 
   httplib::Server server;
@@ -108,6 +160,31 @@ struct WebView::Impl {
         [this](bool) { streams.fetch_sub(1); });
   }
 
+  // A name that cannot have been rebound to this machine by someone else's DNS: an IP address, localhost or the
+  // address the view was told to use.
+  bool trustedHost(const httplib::Request& req) const {
+    const std::string host = hostOf(req.get_header_value("Host"));
+    return !host.empty() && (host == "localhost" || host == "::1" || dottedIPv4(host) || host == hostOf(options.host));
+  }
+
+  void control(const httplib::Request& req, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-store");
+    const auto refuse = [&res](int status, const char* why) {
+      res.status = status;
+      res.set_content(std::string("error ") + why + "\n", "text/plain; charset=utf-8");
+    };
+    if (!trustedHost(req)) return refuse(403, "a control request must name this machine by its address");
+    if (!sameToken(req.get_header_value("X-Ruko-Token"), token)) return refuse(403, "a control request needs the page's token");
+    std::string line = req.body;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.size() > ControlChannel::kMaxLine || line.find_first_of("\r\n") != std::string::npos) {
+      return refuse(400, "one command line per request");
+    }
+    const std::string reply = ControlChannel::execute(simulator, line);
+    res.status = reply.rfind("ok", 0) == 0 ? 200 : 409;
+    res.set_content(reply + "\n", "text/plain; charset=utf-8");
+  }
+
   void routes() {
     for (const auto& file : files) {
       const std::string path = file.first;
@@ -116,19 +193,26 @@ struct WebView::Impl {
         res.set_content(entry.second, entry.first.c_str());
       });
     }
-    server.Get("/api/model", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(modelJson, "application/json");
+    server.Get("/api/model", [this](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(trustedHost(req) ? modelJson : observerModelJson, "application/json");
     });
     server.Get("/api/state", [this](const httplib::Request&, httplib::Response& res) {
       res.set_header("Cache-Control", "no-store");
       res.set_content(observationJson(simulator.observe(), dh, simulator.recentEvents(), true), "application/json");
     });
     server.Get("/api/stream", [this](const httplib::Request&, httplib::Response& res) { serveStream(res); });
-    // The view observes only: every other method is refused outright.
-    const auto refuse = [](const httplib::Request&, httplib::Response& res) {
+    if (options.controls) {
+      server.Post("/api/control", [this](const httplib::Request& req, httplib::Response& res) { control(req, res); });
+    }
+    // Everything else changes nothing: every other method and path is refused outright.
+    const bool controls = options.controls;
+    const auto refuse = [controls](const httplib::Request&, httplib::Response& res) {
       res.status = 405;
       res.set_header("Allow", "GET");
-      res.set_content("the web view is read-only\n", "text/plain");
+      res.set_content(controls ? "the web view takes control commands at POST /api/control only\n"
+                               : "the web view is read-only (ruko-sim --http-control turns its controls on)\n",
+                      "text/plain");
     };
     server.Post(".*", refuse);
     server.Put(".*", refuse);
@@ -161,11 +245,14 @@ bool WebView::start(std::string* error) {
   const ArmState arm = d.simulator.state();
   d.hz = std::min(d.options.maxHz, d.simulator.pushHz());
   d.dh = dhTableOf(arm.model);
-  d.modelJson = modelJson(arm.model, arm.version, d.hz);
+  d.token = d.options.controls ? newToken() : std::string();
+  d.modelJson = modelJson(arm.model, arm.version, d.hz, d.token);
+  d.observerModelJson = modelJson(arm.model, arm.version, d.hz);
 
   // Two threads for files and state, the rest for streams: a stream holds its thread while it runs.
   d.server.new_task_queue = [] { return new httplib::ThreadPool(kMaxStreams + 2); };
   d.server.set_keep_alive_max_count(100);
+  d.server.set_payload_max_length(2 * ControlChannel::kMaxLine);  // a control line; GETs carry no body
   // An idle keep-alive connection holds one of the few threads: let it go soon, so a page's stream never
   // waits long behind the connections that fetched its files.
   d.server.set_keep_alive_timeout(1);
@@ -182,8 +269,12 @@ bool WebView::start(std::string* error) {
     d.port = d.server.bind_to_any_port(d.options.host);
     if (d.port <= 0) return fail("cannot listen for HTTP on " + d.options.host);
   } else {
+    errno = 0;
     if (!d.server.bind_to_port(d.options.host.c_str(), d.options.port)) {
-      return fail("cannot listen for HTTP on " + d.options.host + ":" + std::to_string(d.options.port));
+      // The bind's own error (a port in use, a privileged port, an address not of this host) says what to do.
+      const int bindError = errno;
+      return fail("cannot listen for HTTP on " + d.options.host + ":" + std::to_string(d.options.port) +
+                  (bindError != 0 ? std::string(": ") + std::strerror(bindError) : std::string()));
     }
     d.port = d.options.port;
   }
@@ -216,6 +307,8 @@ void WebView::stop() {
 int WebView::port() const { return m_impl->port; }
 
 double WebView::streamHz() const { return m_impl->hz; }
+
+const std::string& WebView::controlToken() const { return m_impl->token; }
 
 }  // namespace sim
 }  // namespace ruko

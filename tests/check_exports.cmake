@@ -12,6 +12,9 @@ foreach(line ${lines})
     if(sym MATCHES "^ruko::ArmKinematics::[A-Za-z~]")
       # The one exported class of the ruko namespace; everything else in it stays inside.
       math(EXPR public "${public}+1")
+    elseif(sym MATCHES "^ruko::(setLogCallback|setLogLevel|setDiagnosticOutput|describeError|robotEventName)(\\[abi:cxx11\\])?\\(")
+      # The free functions of the public logging header.
+      math(EXPR public "${public}+1")
     elseif(sym MATCHES "google|protobuf|::pb::|Proto[A-Z]|RobotLogPrint|ErrorInfoService|Ikfunc|RobotUtilService|RobotControlServices|RobotCommunicationClient|ProtoEncodeDecode|^ruko::")
       list(APPEND bad "${sym}")
     elseif(sym MATCHES "ServiceInterface|ruko_robot_namespace|ruko_sdk_version")

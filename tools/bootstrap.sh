@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 packages=(g++ clang libclang-rt-dev cmake make pkg-config binutils protobuf-compiler libprotobuf-dev libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev file
           libcpp-httplib-dev libjs-three chromium chromium-driver python3-selenium
           python3-dev pybind11-dev python3-pytest python3-numpy libcli11-dev ccache doxygen
-          liburdfdom-tools liburdfdom-dev libkdl-parser-dev liborocos-kdl-dev)
+          liburdfdom-tools liburdfdom-dev libkdl-parser-dev liborocos-kdl-dev python3-setuptools python3-wheel python3-venv python3-build python3-mypy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

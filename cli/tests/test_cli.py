@@ -144,7 +144,7 @@ def rotation(rx, ry, rz):
 
 def test_calibrate_tool_finds_the_tool_of_four_configurations_touching_one_point(sim, tmp_path):
     tool = [0.01, -0.02, 0.15]
-    point = [0.45, -0.12, 0.12]
+    point = [0.35, -0.12, 0.15]  # within reach of the simulator's arm, for which ik computes
     lines = []
     for rpy in ([3.1416, 0.0, 1.5708], [2.85, 0.25, 1.3], [3.0, -0.3, 1.9], [2.8, 0.3, 1.7]):
         r = rotation(*rpy)
@@ -169,3 +169,43 @@ def test_calibrate_tool_finds_the_tool_of_four_configurations_touching_one_point
     refused = ruko(sim, "calibrate-tool", str(poses), check=False)
     assert refused.returncode == 2 and "poses.txt:4" in refused.stderr
     assert ruko(sim, "calibrate-tool", str(tmp_path / "missing.txt"), check=False).returncode == 2
+
+
+def test_library_output_only_with_v(sim):
+    quiet = ruko(sim, "io", "set", "U_DO_00", "1")
+    assert quiet.stderr == "" and quiet.stdout.splitlines()[0].split() == ["name", "U_DO_00"]
+    verbose = ruko(sim, "-v", "io", "set", "U_DO_00", "1")
+    assert "sdk log: login  success." in verbose.stderr.splitlines()
+    assert "robotServiceSetBoardIOStatus" not in verbose.stderr and "sdk log" not in verbose.stdout
+    diagnostics = ruko(sim, "-vv", "io", "set", "U_DO_00", "1")
+    assert "robotServiceSetBoardIOStatus type : 5 name : U_DO_00 value : 1" in diagnostics.stderr.splitlines()
+    assert diagnostics.stdout == quiet.stdout
+
+
+def test_host_names_and_their_failures(sim):
+    env = dict(os.environ, RUKO_PORT=str(sim.port))
+    by_name = subprocess.run([os.environ["RUKO_CLI"], "--host", "localhost", "--json", "status"], env=env,
+                             capture_output=True, text=True, timeout=60)
+    assert by_name.returncode == 0 and by_name.stderr == ""
+    unknown = subprocess.run([os.environ["RUKO_CLI"], "--host", "no-such-host.invalid", "status"], env=env,
+                             capture_output=True, text=True, timeout=60)
+    assert unknown.returncode == 2
+    assert "error 10002: cannot resolve host no-such-host.invalid" in unknown.stderr
+
+
+def test_a_refused_login_says_so_with_its_own_status():
+    from ruko_sim_process import SimProcess
+    refusing = SimProcess("--user", "operator", "--password", "secret")
+    try:
+        env = dict(os.environ, RUKO_HOST=refusing.host, RUKO_PORT=str(refusing.port), RUKO_USER="operator",
+                   RUKO_PASSWORD="wrong")
+        done = subprocess.run([os.environ["RUKO_CLI"], "status"], env=env, capture_output=True, text=True,
+                              timeout=60)
+        assert done.returncode == 8
+        assert done.stderr == "ruko: login to %s:%d: error 10001: login refused: user name or password\n" % (
+            refusing.host, refusing.port)
+        env["RUKO_PASSWORD"] = "secret"
+        assert subprocess.run([os.environ["RUKO_CLI"], "status"], env=env, capture_output=True,
+                              timeout=60).returncode == 0
+    finally:
+        refusing.stop()

@@ -63,3 +63,33 @@ def test_refused_track_files_move_nothing(sim, tmp_path, content, args, status, 
     done = ruko(sim, "move", "track", str(path), *args, check=False)
     assert done.returncode == status and message in done.stderr
     assert "point" not in done.stdout
+
+
+def test_a_track_the_filter_changed_is_refused_with_its_lines_unless_accepted(sim, arc, tmp_path):
+    points, rpy, _ = arc
+    x, y, z = (c * 1000 for c in points[0])
+    angles = " ".join("%.12f" % math.degrees(a) for a in rpy)
+    coarse = tmp_path / "coarse.txt"  # five poses 50 mm apart: the jump filter holds all but the first
+    coarse.write_text("".join("%.6f %.6f %.6f %s\n" % (x, y + 50 * i, z, angles) for i in range(5)))
+    ruko(sim, "move", "joint", *HOME)
+    [before] = as_json(ruko(sim, "--json", "status"))
+    refused = ruko(sim, "move", "track", str(coarse), check=False)
+    assert refused.returncode == 2, refused.stderr
+    assert "lines 2-5" in refused.stderr and "--accept-filtered" in refused.stderr
+    assert "point" not in refused.stdout
+    [after] = as_json(ruko(sim, "--json", "status"))
+    assert after["joints"] == pytest.approx(before["joints"], abs=1e-9)  # nothing moved
+
+    accepted = as_json(ruko(sim, "--json", "move", "track", str(coarse), "--accept-filtered"))
+    assert accepted[-1]["done"] == "move track"
+
+
+def test_a_field_that_is_not_a_number_names_its_line(sim, arc, tmp_path):
+    points, rpy, _ = arc
+    x, y, _ = (c * 1000 for c in points[0])
+    angles = " ".join("%.12f" % math.degrees(a) for a in rpy)
+    bad = tmp_path / "bad.txt"
+    bad.write_text("%.6f %.6f abc %s\n" % (x, y, angles))
+    done = ruko(sim, "-v", "move", "track", str(bad), check=False)
+    assert done.returncode == 2 and "10002" in done.stderr
+    assert "not a number, lineIndex = 1" in done.stderr

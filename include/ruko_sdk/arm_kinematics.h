@@ -19,6 +19,19 @@ struct IkSolutions {
   ruko_robot_namespace::wayPoint_S solutions[8]{};
 };
 
+/** How a batch of inverse kinematics chooses the reference angles of each pose. */
+enum class IkBatchReference {
+  /** Every pose from the caller's reference angles. The rows are independent and may be split over threads. */
+  Fixed = 0,
+  /**
+   * The first pose from the caller's reference, every later pose from the solution of the pose before it (after
+   * a failed pose, from the last solution found, or the caller's reference while there is none): a path is
+   * followed without jumps between configurations. Each pose waits for the one before, so the batch runs on
+   * the calling thread whatever the thread count.
+   */
+  Chained = 1,
+};
+
 /**
  * The kinematics of one arm, for processes that work with several arms of different models.
  *
@@ -130,6 +143,45 @@ class RUKO_SDK_API ArmKinematics {
    * wx, wy, wz) in the base frame, column j = joint j.
    */
   int jacobian(const double* jointAngle, double* jacobian) const;
+
+  // ---- Batches ------------------------------------------------------------------------------------------
+  // The computations above over `count` rows at once, for planners and samplers that call them millions of
+  // times. Arrays are contiguous and row-major and owned by the caller: joint angles 6 doubles a row; poses 7
+  // (x, y, z, qw, qx, qy, qz; the flange in the base frame, as forward kinematics gives them, so a batch of
+  // forward kinematics feeds one of inverse kinematics directly). Every row's result equals bit for bit what the
+  // one-pose method gives for it.
+  //
+  // Rows fail alone: `codes` (count ints, may be null) receives each row's code, as the one-pose method would
+  // return it, and a failed row's outputs are NaN (solution counts 0). The return value is 0 when every row
+  // succeeded, otherwise the code of the first failed row, with one LL_ERROR line for the whole batch (the
+  // rows themselves write none). Arguments that make the whole call unusable (an object without an arm, a
+  // missing array, a negative count, a thread count below 1, an unusable range, non-finite reference angles)
+  // give ErrCode_ParamError and one error line, and nothing is written.
+  //
+  // `threads`: the rows are split into that many contiguous chunks (at most 64, never more than the rows), one
+  // on the calling thread and each other on a thread started for the call; the call returns when all are
+  // done. Nothing is allocated per row; no lock is taken.
+
+  /** Forward kinematics of `count` rows of six joint angles into `count` poses. */
+  int forwardKinematicsBatch(const double* jointAngles, int count, double* poses, int* codes,
+                             int threads = 1) const;
+  /**
+   * The nearest solution of each of `count` poses, as inverseKinematics, into `count` rows of joint angles.
+   * `referenceJointAngle` (six angles) and `mode` give each pose's reference; `range` (may be null: none)
+   * as in inverseKinematics.
+   */
+  int inverseKinematicsBatch(const double* poses, int count, const double* referenceJointAngle, IkBatchReference mode,
+                             double* jointAngles, int* codes,
+                             const ruko_robot_namespace::JointRangeOfMotion* range = nullptr, int threads = 1) const;
+  /**
+   * Every solution of each of `count` poses, as inverseKinematicsAll: pose i's solutions are rows
+   * [0, solutionCounts[i]) of the block of 8 x 6 doubles at solutions + 48 * i (the rest of the block NaN).
+   */
+  int inverseKinematicsAllBatch(const double* poses, int count, double* solutions, int* solutionCounts, int* codes,
+                                const ruko_robot_namespace::JointRangeOfMotion* range = nullptr,
+                                int threads = 1) const;
+  /** The Jacobian of `count` rows of six joint angles: 36 doubles a row, each as jacobian() gives it. */
+  int jacobianBatch(const double* jointAngles, int count, double* jacobians, int* codes, int threads = 1) const;
 
   // ---- Frames -------------------------------------------------------------------------------------------
   // As the ServiceInterface methods of the same names, with this arm's forward kinematics for the three

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ruko_sdk/arm_kinematics.h"
+#include "ruko_sdk/logging.h"
 #include "ruko_sdk/robot_error.h"
 #include "ruko_sdk/robot_geometry.h"
 #include "ruko_sdk/robot_io_types.h"
@@ -47,7 +48,9 @@ class RUKO_SDK_API ServiceInterface {
    * Sends every library log line of the process (all facades) to `callback` with `arg`; a null callback
    * sends them to standard output again. The callback runs on the thread that logs the line, one line at a
    * time, with the library's log mutex held: it may run local computations (kinematics, conversions), and
-   * must not register a log callback or call anything that talks to the controller. Returns 0.
+   * must not register a log callback or call anything that talks to the controller. Returns 0. The same as
+   * ruko::setLogCallback (logging.h), which also works before the first facade and can route or silence the
+   * library's diagnostic lines.
    */
   int robotServiceRegisterLogPrintCallback(RobotLogPrintCallback callback, void* arg);
 
@@ -758,6 +761,21 @@ class RUKO_SDK_API ServiceInterface {
 
   /** English description of a library error code; empty for codes without one (event codes 20000 and up). */
   static std::string getErrDescByCode(ruko_robot_namespace::RobotErrorCode code);
+  /**
+   * ruko::describeError(code) with what this connection knows: for ErrCode_ResponseReturnError the message of
+   * the controller's most recent refusal; for the code of a failed login, until logout, its reason when the
+   * code alone does not say ("login refused: user name or password", "cannot resolve host NAME: why"). Any
+   * thread.
+   */
+  std::string robotServiceDescribeError(int code);
+  /** Whether the controller refused the user name or password at this object's most recent login (until logout). */
+  bool robotServiceLoginRefused();
+  /**
+   * The event that ended this object's most recent blocking move (type, code and the controller's text, e.g.
+   * a fault's reason). Returns 0, or ErrCode_Failed with the type RobotEventInvalid before any blocking move
+   * ended. Any thread.
+   */
+  int robotServiceGetLastMoveEndEvent(ruko_robot_namespace::RobotEventInfo& event);
 
   // ---- Record initialisers -----------------------------------------------------------------------
 

@@ -19,10 +19,18 @@ Joint angles are six radians, joint 1 first; a pose is ``[x, y, z, rx, ry, rz]``
 (roll-pitch-yaw, R = Rz * Ry * Rx) of the flange in the base frame. Sequences and numpy arrays are
 accepted; lists are returned. Calls into the library release the GIL; callbacks run on the library's
 threads with the GIL held, and an exception they raise is logged on the ``ruko`` logger.
+
+Every line the library writes, its diagnostics included, goes to ``logging.getLogger("ruko")`` (levels
+mapped: LL_INFO -> INFO, LL_DEBUG -> DEBUG, LL_WARN -> WARNING, LL_ERROR -> ERROR, LL_FATAL -> CRITICAL),
+so with nothing configured only warnings and errors show, on standard error. ``ruko.setLogCallback`` takes
+the lines elsewhere; ``ruko.log_to_logging()`` brings them back.
 """
 
-from . import _ruko
+from ._native import _ruko  # an ImportError that names the interpreter the module was built for
 from ._ruko import *  # noqa: F401,F403  (records, enumerations, ServiceInterface)
-from ._robot import IoMap, Robot, RobotError, check, connect, fk, ik  # noqa: F401
+from ._logging import log_to_logging
+from ._robot import IoMap, LoginRefused, Robot, RobotError, check, connect, fk, ik  # noqa: F401
+
+log_to_logging()
 
 __version__ = _ruko.version()

@@ -16,14 +16,28 @@ _TOOL_ANALOG = ["T_AI_00", "T_AI_01"]
 
 
 class RobotError(Exception):
-    """A non-zero code of the library, with its description (``getErrDescByCode``)."""
+    """A non-zero code of the library and why: ``code``, ``description`` (``describeError``) and, for a move
+    ended by a robot event, ``event`` (the RobotEventInfo), ``event_name`` and ``event_content``."""
 
-    def __init__(self, code, what=""):
+    def __init__(self, code, what="", description=None, event=None):
         self.code = int(code)
-        self.description = _ruko.getErrDescByCode(self.code)
+        self.description = description if description is not None else _ruko.describeError(self.code)
         self.what = what
+        self.event = event
+        self.event_name = _ruko.robotEventName(int(event.eventType)) if event is not None else ""
+        self.event_content = event.eventContent if event is not None else ""
         text = "%s: " % what if what else ""
-        super().__init__("%serror %d: %s" % (text, self.code, self.description or "(no description)"))
+        message = "%serror %d: %s" % (text, self.code, self.description)
+        if event is not None:
+            if self.event_name and self.event_name not in message:
+                message += " (%s)" % self.event_name
+            if self.event_content:
+                message += ": %s" % self.event_content
+        super().__init__(message)
+
+
+class LoginRefused(RobotError):
+    """The controller refused the user name or password."""
 
 
 def check(code, what=""):
@@ -58,7 +72,7 @@ class IoMap:
     def _catalogue(self):
         if self._types is None:
             code, entries = self._robot.service.robotServiceGetBoardIOConfig(_BOARD_TYPES)
-            check(code, "board I/O catalogue")
+            self._robot._check(code, "board I/O catalogue")
             types = {}
             for entry in entries:
                 # A name that is both read and written is reached through its output.
@@ -89,24 +103,24 @@ class IoMap:
             code, value = service.robotServiceGetToolIoStatus(name)
         else:
             code, value = service.robotServiceGetBoardIOStatus(self._type_of(name), name)
-        check(code, "read %s" % name)
+        self._robot._check(code, "read %s" % name)
         return value
 
     def __setitem__(self, name, value):
         service = self._robot.service
         if name in _TOOL_PINS:
             level = _ruko.IO_STATUS_VALID if float(value) > 0.5 else _ruko.IO_STATUS_INVALID
-            check(service.robotServiceSetToolDOStatus(name, level), "set %s" % name)
+            self._robot._check(service.robotServiceSetToolDOStatus(name, level), "set %s" % name)
             return
         io_type = self._type_of(name)
         if int(io_type) not in _OUTPUT_TYPES:
             raise KeyError("%s is an input" % name)
-        check(service.robotServiceSetBoardIOStatus(io_type, name, float(value)), "set %s" % name)
+        self._robot._check(service.robotServiceSetBoardIOStatus(io_type, name, float(value)), "set %s" % name)
 
     def items(self):
         """Every board entry with its current value: a dict name -> value."""
         code, entries = self._robot.service.robotServiceGetBoardIOStatus(_BOARD_TYPES)
-        check(code, "board I/O status")
+        self._robot._check(code, "board I/O status")
         return {entry.ioName: entry.ioValue for entry in entries}
 
 
@@ -117,12 +131,29 @@ class Robot:
         self.service = service if service is not None else _ruko.ServiceInterface()
         self.io = IoMap(self)
 
+    def _error(self, code, what):
+        """The RobotError of a code this connection returned, with what the connection knows of it."""
+        code = int(code)
+        description = self.service.robotServiceDescribeError(code)
+        if self.service.robotServiceLoginRefused() and code == _ruko.ErrCode_Failed:
+            return LoginRefused(code, what, description)
+        event = None
+        if code >= 20000:
+            found, info = self.service.robotServiceGetLastMoveEndEvent()
+            event = info if found == 0 else None
+        return RobotError(code, what, description, event)
+
+    def _check(self, code, what):
+        if int(code) != 0:
+            raise self._error(code, what)
+
     # ---- connection ----------------------------------------------------------------------------------
     def login(self, host="127.0.0.1", port=8899, user="user", password="password"):
         code, robot_type, dh = self.service.robotServiceLogin(host, int(port), user, password)
         if code != 0:
+            error = self._error(code, "login to %s:%d" % (host, int(port)))
             self.service.robotServiceLogout()  # a refused login leaves the connection open
-            raise RobotError(code, "login to %s:%d" % (host, int(port)))
+            raise error
         self.robot_type, self.dh = robot_type, dh
         return self
 
@@ -147,49 +178,49 @@ class Robot:
         tool = tool if tool is not None else _ruko.ToolDynamicsParam()
         code, state = self.service.rootServiceRobotStartup(tool, collision_class, read_pose,
                                                            static_collision_detect, board_max_acc, block)
-        check(code, "start-up")
+        self._check(code, "start-up")
         return state
 
     def shutdown(self, block=True):
-        check(self.service.robotServiceRobotShutdown(block), "shut-down")
+        self._check(self.service.robotServiceRobotShutdown(block), "shut-down")
 
     # ---- motion --------------------------------------------------------------------------------------
     def move_joint(self, joints, block=True):
         """Joint move to six joint angles under the global move profile."""
-        check(self.service.robotServiceJointMove(joints, block), "joint move")
+        self._check(self.service.robotServiceJointMove(joints, block), "joint move")
 
     def move_line(self, pose, block=True):
         """Straight move of the flange to ``[x, y, z, rx, ry, rz]``, solved near the current joints."""
-        check(self.service.robotServiceLineMove(self.ik(pose, self.joints), block), "line move")
+        self._check(self.service.robotServiceLineMove(self.ik(pose, self.joints), block), "line move")
 
     def stop(self):
-        check(self.service.rootServiceRobotMoveControl(_ruko.RobotMoveStop), "stop")
+        self._check(self.service.rootServiceRobotMoveControl(_ruko.RobotMoveStop), "stop")
 
     def pause(self):
-        check(self.service.rootServiceRobotMoveControl(_ruko.RobotMovePause), "pause")
+        self._check(self.service.rootServiceRobotMoveControl(_ruko.RobotMovePause), "pause")
 
     def resume(self):
-        check(self.service.rootServiceRobotMoveControl(_ruko.RobotMoveContinue), "continue")
+        self._check(self.service.rootServiceRobotMoveControl(_ruko.RobotMoveContinue), "continue")
 
     # ---- state ---------------------------------------------------------------------------------------
     @property
     def joints(self):
         """The current six joint angles (rad), read from the controller."""
         code, joints = self.service.robotServiceGetJointAngleInfo()
-        check(code, "joint angles")
+        self._check(code, "joint angles")
         return list(joints.jointPos)
 
     @property
     def pose(self):
         """The current flange pose ``[x, y, z, rx, ry, rz]``, read from the controller."""
         code, waypoint = self.service.robotServiceGetCurrentWaypointInfo()
-        check(code, "current waypoint")
+        self._check(code, "current waypoint")
         return _ruko._waypointPose(waypoint)
 
     @property
     def state(self):
         code, state = self.service.robotServiceGetRobotCurrentState()
-        check(code, "robot state")
+        self._check(code, "robot state")
         return state
 
     # ---- kinematics (local, on this connection's own arm model) --------------------------------------
@@ -197,36 +228,34 @@ class Robot:
     # computes with its own. Read at each call, so a new login's model is followed.
     def fk(self, joints):
         code, pose = self.service._fkPose(joints)
-        if code:
-            raise RobotError(code, "forward kinematics")
+        self._check(code, "forward kinematics")
         return pose
 
     def ik(self, pose, ref=None):
         code, joints = self.service._ikJoints(pose, ref if ref is not None else self.joints)
-        if code:
-            raise RobotError(code, "inverse kinematics")
+        self._check(code, "inverse kinematics")
         return joints
 
     # ---- callbacks (None detaches) -------------------------------------------------------------------
     def on_event(self, callback):
         """callback(RobotEventInfo) on the library's event thread."""
-        check(self.service.robotServiceRegisterRobotEventInfoCallback(callback), "event callback")
+        self._check(self.service.robotServiceRegisterRobotEventInfoCallback(callback), "event callback")
 
     def on_joint_status(self, callback):
         """callback(list of six JointStatus) on the receive thread; starts the controller's push."""
-        check(self.service.robotServiceRegisterRealTimeJointStatusCallback(callback), "joint status callback")
+        self._check(self.service.robotServiceRegisterRealTimeJointStatusCallback(callback), "joint status callback")
 
     def on_waypoint(self, callback):
         """callback(wayPoint_S) on the receive thread; starts the controller's push."""
-        check(self.service.robotServiceRegisterRealTimeRoadPointCallback(callback), "waypoint callback")
+        self._check(self.service.robotServiceRegisterRealTimeRoadPointCallback(callback), "waypoint callback")
 
     def on_end_speed(self, callback):
         """callback(speed) on the receive thread; starts the controller's push."""
-        check(self.service.robotServiceRegisterRealTimeEndSpeedCallback(callback), "end speed callback")
+        self._check(self.service.robotServiceRegisterRealTimeEndSpeedCallback(callback), "end speed callback")
 
     def on_movep_progress(self, callback):
         """callback(index) on the receive thread while a MoveP track runs."""
-        check(self.service.robotServiceRegisterMovepStepNumNotifyCallback(callback), "MoveP progress callback")
+        self._check(self.service.robotServiceRegisterMovepStepNumNotifyCallback(callback), "MoveP progress callback")
 
 
 def connect(host="127.0.0.1", port=8899, user="user", password="password"):

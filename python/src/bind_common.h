@@ -18,6 +18,8 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -40,22 +42,55 @@ struct Doubles : std::vector<double> {
   using std::vector<double>::vector;
 };
 
+/** The thread that imported the module and, in a normal program, finalises the interpreter. */
+unsigned long mainThreadIdent();
+
+// Releases the GIL for a call into the library. Another thread taking it back once the interpreter has
+// begun to finalise is ended on the spot (the interpreter exits the thread, which unwinds its stack). Such a
+// (daemon) thread parks while finalisation is visible; should finalisation begin between that check and taking
+// the GIL back, the thread's unwinding must pass through this destructor, so it is not noexcept (a noexcept
+// destructor would turn the thread's exit into std::terminate).
+class GilRelease {
+ public:
+  explicit GilRelease(bool release = true) : state_(release ? PyEval_SaveThread() : nullptr) {}
+  ~GilRelease() noexcept(false) {
+    if (state_ == nullptr) return;
+    while (interpreterFinalising() && PyThread_get_thread_ident() != mainThreadIdent()) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    PyEval_RestoreThread(state_);
+  }
+  GilRelease(const GilRelease&) = delete;
+  GilRelease& operator=(const GilRelease&) = delete;
+
+  static bool interpreterFinalising() {
+#if PY_VERSION_HEX >= 0x030D0000
+    return Py_IsFinalizing() != 0;
+#else
+    return _Py_IsFinalizing() != 0;
+#endif
+  }
+
+ private:
+  PyThreadState* state_;
+};
+
 // Every facade call that talks to the controller is made without the GIL.
-using NoGil = py::call_guard<py::gil_scoped_release>;
+using NoGil = py::call_guard<GilRelease>;
 inline const NoGil kNoGil{};
 
 /** Whether a Python log callback is registered (read and written with the GIL held). */
 bool pythonLogCallbackSet();
+/** Sets the process-wide log callback to a Python callable(level, text), or None for standard output. */
+int setPythonLogCallback(const py::object& fn);
 
 // Local computations (kinematics, conversions) never wait, so they keep the GIL, which saves its hand-over
-// on calls of a few hundred nanoseconds. The one exception: a Python log callback, which a failure line of the
-// call would run while the library's log lock is held; then the GIL is released as for any other call. The
-// flag cannot change during the call: registering needs the GIL this call holds.
-struct LocalCallGuard {
-  LocalCallGuard() {
-    if (pythonLogCallbackSet()) release.emplace();
-  }
-  std::optional<py::gil_scoped_release> release;
+// on calls of a few hundred nanoseconds. The one exception: a Python log callback (the package's routing to
+// `logging` is one), which a failure line of the call would run while the library's log lock is held; then
+// the GIL is released as for any other call. The flag cannot change during the call: registering needs the
+// GIL this call holds.
+struct LocalCallGuard : GilRelease {
+  LocalCallGuard() : GilRelease(pythonLogCallbackSet()) {}
 };
 using LocalCall = py::call_guard<LocalCallGuard>;
 inline const LocalCall kLocal{};
@@ -243,6 +278,9 @@ void bindTargetMoves(FacadeClass& cls);
 void bindForceControl(FacadeClass& cls);
 void bindConveyor(FacadeClass& cls);
 void bindArmKinematics(FacadeClass& cls, py::module_& m);
+/** The batch methods of ArmKinematics (numpy); after bindArmKinematics. */
+void bindArmKinematicsBatch(py::module_& m);
+void bindLogging(py::module_& m);
 /** A flange pose as [x, y, z, rx, ry, rz] (metres, roll-pitch-yaw radians). */
 std::vector<double> poseOf(const rrn::wayPoint_S& wp);
 /** Position and quaternion of [x, y, z, rx, ry, rz]; ValueError unless six numbers. */

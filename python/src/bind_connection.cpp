@@ -6,7 +6,7 @@
 // other facade call runs without the GIL, so a trampoline waiting for the GIL never blocks a caller that the
 // library in turn waits for (a registration returns only once the callback it replaced has finished).
 
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 
@@ -16,8 +16,57 @@ namespace rukopy {
 
 namespace {
 
-// Set at interpreter exit: from then on no library thread enters Python.
-std::atomic<bool> g_exiting{false};
+// Every entry of a library thread into Python is counted, so that interpreter exit can close the door and
+// then wait (without the GIL) for those already inside: a thread that took the GIL once finalisation had
+// begun would be ended on the spot, inside the library. Never destroyed: library threads may still knock
+// while the process's statics go away.
+struct PythonDoor {
+  std::mutex mutex;
+  std::condition_variable idle;
+  bool closed = false;
+  int inside = 0;
+};
+
+PythonDoor& door() {
+  static PythonDoor* const instance = new PythonDoor();
+  return *instance;
+}
+
+// Holds the door open for one call into Python; `entered` is false once the door is closed (the call is dropped).
+class PythonEntry {
+ public:
+  PythonEntry() {
+    PythonDoor& d = door();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    entered_ = !d.closed;
+    if (entered_) ++d.inside;
+  }
+  ~PythonEntry() {
+    if (!entered_) return;
+    PythonDoor& d = door();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (--d.inside == 0) d.idle.notify_all();
+  }
+  PythonEntry(const PythonEntry&) = delete;
+  PythonEntry& operator=(const PythonEntry&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  bool entered_ = false;
+};
+
+// At interpreter exit, with the GIL held: no later call enters Python, and those inside have left.
+void closeDoor() {
+  PythonDoor& d = door();
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.closed = true;
+  }
+  // Those inside may be waiting for the GIL this thread holds.
+  GilRelease release;
+  std::unique_lock<std::mutex> lock(d.mutex);
+  d.idle.wait(lock, [&d] { return d.inside == 0; });
+}
 
 std::mutex g_liveMutex;
 std::set<PyFacade*> g_live;
@@ -35,7 +84,8 @@ void reportCallbackError(const char* kind, py::error_already_set& error) {
 // Calls `fn(args...)` on a library thread with the GIL held, unless no callable is set.
 template <class... Args>
 void callPython(PyFacade* self, py::object PyFacade::*slot, const char* kind, Args&&... args) {
-  if (g_exiting.load()) return;
+  const PythonEntry entry;
+  if (!entry.entered()) return;
   py::gil_scoped_acquire gil;
   const py::object fn = self->*slot;  // a copy: a registration may replace the slot while fn runs
   if (!fn || fn.is_none()) return;
@@ -71,13 +121,33 @@ void onEvent(const rrn::RobotEventInfo* event, void* arg) {
   callPython(static_cast<PyFacade*>(arg), &PyFacade::onEvent, "event", *event);
 }
 
-// The process-wide log callback (all facades), taken with the GIL held only.
-py::object g_logCallback;
+// The process-wide log callback (all facades), taken with the GIL held only. Leaked: a py::object destroyed
+// with the process's statics would touch an interpreter that is gone.
+py::object& g_logCallback = *new py::object();
 bool g_logCallbackSet = false;
 
+// The library runs the log callback with its log lock held. A garbage collection started inside it could
+// destroy a facade (a Robot in a reference cycle), whose teardown takes the connection lock that other
+// threads hold while they log: a lock-order inversion. So no collection starts inside the callback (the C
+// switch exists from Python 3.10 on).
+class NoCollection {
+ public:
+#if PY_VERSION_HEX >= 0x030A0000
+  NoCollection() : wasEnabled_(PyGC_Disable()) {}
+  ~NoCollection() {
+    if (wasEnabled_ == 1) PyGC_Enable();
+  }
+
+ private:
+  int wasEnabled_;
+#endif
+};
+
 void onLog(rrn::LOG_LEVEL level, const char* text, void*) {
-  if (g_exiting.load()) return;
+  const PythonEntry entry;
+  if (!entry.entered()) return;
   py::gil_scoped_acquire gil;
+  const NoCollection noCollection;
   const py::object fn = g_logCallback;
   if (!fn || fn.is_none()) return;
   try {
@@ -97,7 +167,7 @@ int registerCallback(PyFacade& self, py::object PyFacade::*slot, const py::objec
   if (set) self.*slot = fn;
   int code = 0;
   {
-    py::gil_scoped_release release;
+    GilRelease release;
     code = (self.si().*registration)(set ? trampoline : nullptr, set ? &self : nullptr);
   }
   // Cleared after the registration: the replaced callback is no longer running, so dropping it is safe.
@@ -108,6 +178,25 @@ int registerCallback(PyFacade& self, py::object PyFacade::*slot, const py::objec
 }  // namespace
 
 bool pythonLogCallbackSet() { return g_logCallbackSet; }
+
+int setPythonLogCallback(const py::object& fn) {
+  if (!fn.is_none() && !PyCallable_Check(fn.ptr())) throw py::type_error("the callback must be callable or None");
+  if (!fn.is_none()) {
+    g_logCallback = fn;
+    g_logCallbackSet = true;  // before the library can call it: local calls release the GIL from now on
+  }
+  int code = 0;
+  {
+    GilRelease release;
+    code = ruko::setLogCallback(fn.is_none() ? nullptr : onLog, nullptr);
+  }
+  // Cleared after the registration: the library no longer calls the trampoline for it.
+  if (fn.is_none()) {
+    g_logCallback = py::none();
+    g_logCallbackSet = false;
+  }
+  return code;
+}
 
 PyFacade::PyFacade() : service(std::make_unique<ServiceInterface>()) {
   std::lock_guard<std::mutex> lock(g_liveMutex);
@@ -120,12 +209,12 @@ PyFacade::~PyFacade() {
     g_live.erase(this);
   }
   // The facade joins its threads, which may be waiting for the GIL inside a callback.
-  py::gil_scoped_release release;
+  GilRelease release;
   service.reset();
 }
 
 void PyFacade::close() {
-  py::gil_scoped_release release;
+  GilRelease release;
   ServiceInterface& s = *service;
   s.robotServiceLogout();  // joins the receive thread: no joint-status, waypoint, speed or MoveP call after this
   s.robotServiceRegisterRobotEventInfoCallback(nullptr, nullptr);
@@ -139,42 +228,27 @@ void releaseAll() {
     live.assign(g_live.begin(), g_live.end());
   }
   for (PyFacade* facade : live) facade->close();
-  if (g_logCallback && !g_logCallback.is_none()) {
-    {
-      py::gil_scoped_release release;
-      ServiceInterface any;
-      any.robotServiceRegisterLogPrintCallback(nullptr, nullptr);
-    }
-    g_logCallback = py::none();
-    g_logCallbackSet = false;
-  }
-  g_exiting.store(true);
+  // The trampolines stay registered: a line logged from now on, finalisation included, is dropped rather
+  // than printed or carried into a dying interpreter.
+  closeDoor();
+  g_logCallback = py::object();
 }
 
 void bindConnection(FacadeClass& cls) {
   cls.def(py::init<>(), kNoGil);
 
-  cls.def("robotServiceRegisterLogPrintCallback",
-          [](PyFacade& self, const py::object& fn) {
-            if (!fn.is_none() && !PyCallable_Check(fn.ptr())) throw py::type_error("the callback must be callable");
-            if (!fn.is_none()) {
-              g_logCallback = fn;
-              g_logCallbackSet = true;  // before the library can call it: local calls release the GIL from now on
-            }
-            int code = 0;
-            {
-              py::gil_scoped_release release;
-              code = self.si().robotServiceRegisterLogPrintCallback(fn.is_none() ? nullptr : onLog, nullptr);
-            }
-            if (fn.is_none()) {
-              g_logCallback = py::none();
-              g_logCallbackSet = false;
-            }
-            return code;
-          },
+  // The facade's registration sets the one process-wide sink (ruko.setLogCallback).
+  cls.def("robotServiceRegisterLogPrintCallback", [](PyFacade&, const py::object& fn) { return setPythonLogCallback(fn); },
           py::arg("callback"),
           "Every library log line of the process goes to callback(level, text); None restores standard output. "
           "The callback must not call into the library.");
+  cls.def("robotServiceDescribeError", [](PyFacade& self, int code) { return self.si().robotServiceDescribeError(code); },
+          kNoGil, py::arg("code"),
+          "describeError with what this connection knows: the controller's refusal message, a refused login.");
+  cls.def("robotServiceLoginRefused", [](PyFacade& self) { return self.si().robotServiceLoginRefused(); }, kNoGil,
+          "-> bool: the controller refused the user name or password at the most recent login.");
+  cls.def("robotServiceGetLastMoveEndEvent", out(&ServiceInterface::robotServiceGetLastMoveEndEvent), kNoGil,
+          "-> (code, RobotEventInfo): the event that ended the most recent blocking move; code 10001 before any.");
 
   cls.def(
       "robotServiceLogin",

@@ -105,7 +105,7 @@ void bindController(FacadeClass& cls) {
       [](PyFacade& self, rrn::update_board_firmware_cmd cmd, const py::bytes& data) {
         const std::vector<uint8_t> block = bytesOf(data);
         if (block.size() > 0xFFFF) throw py::value_error("firmware block: at most 65535 bytes");
-        py::gil_scoped_release release;
+        GilRelease release;
         return self.si().robotServiceUpdateRobotBoardFirmware(cmd, block.empty() ? nullptr : block.data(),
                                                               static_cast<uint16_t>(block.size()));
       },

@@ -16,7 +16,7 @@ py::tuple posesFromFile(PyFacade& self, const std::string& filePath, const std::
   std::vector<Point> points;
   int code = 0;
   {
-    py::gil_scoped_release release;
+    GilRelease release;
     code = self.si().HandlePosesFromFile(filePath.c_str(), reference.data(), toolInEndDesc, points);
   }
   return py::make_tuple(code, points);

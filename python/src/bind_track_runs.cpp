@@ -17,7 +17,7 @@ void bindTrackRuns(FacadeClass& cls) {
          const Doubles& referPointJointAngle, const rrn::ToolInEndDesc& toolInEndDesc) {
         const std::vector<double> reference = joints6(referPointJointAngle);
         std::vector<rrn::wayPoint_S> points;
-        py::gil_scoped_release release;
+        GilRelease release;
         const int code =
             self.si().parseFileAsRoadpointCollection(filePath.c_str(), poseType, reference.data(), toolInEndDesc, points);
         return std::make_tuple(code, std::move(points));
@@ -30,7 +30,7 @@ void bindTrackRuns(FacadeClass& cls) {
          const std::vector<rrn::PositionAndQuaternion>& toolEndPoseVector) {
         const std::vector<double> reference = joints6(referPointJointAngle);
         std::vector<rrn::wayPoint_S> points;
-        py::gil_scoped_release release;
+        GilRelease release;
         const int code =
             self.si().parsePoseListeAsRoadpointCollection(reference.data(), toolInEndDesc, toolEndPoseVector, points);
         return std::make_tuple(code, std::move(points));
@@ -43,7 +43,7 @@ void bindTrackRuns(FacadeClass& cls) {
          rrn::ToolInEndDesc toolInEndDesc) {
         const std::vector<double> reference = joints6(referPointJointAngle);
         rrn::wayPoint_S first{};
-        py::gil_scoped_release release;
+        GilRelease release;
         const int code = self.si().parseRoadPointFileAndCacheResult(filePath.c_str(), reference.data(), toolInEndDesc, first);
         return std::make_tuple(code, first);
       },
@@ -60,7 +60,7 @@ void bindTrackRuns(FacadeClass& cls) {
           rrn::wayPoint_S first{};
           int code = 0;
           {
-            py::gil_scoped_release release;
+            GilRelease release;
             code = self.si().tarvekRoadPointHandle(filePath.c_str(), reference.data(), toolInEndDesc, first);
           }
           return py::make_tuple(code, first);
@@ -69,7 +69,7 @@ void bindTrackRuns(FacadeClass& cls) {
         std::vector<int> splits;
         int code = 0;
         {
-          py::gil_scoped_release release;
+          GilRelease release;
           code = self.si().tarvekRoadPointHandle(filePath.c_str(), reference.data(), toolInEndDesc, points, splits);
         }
         return py::make_tuple(code, points, splits);
@@ -84,7 +84,7 @@ void bindTrackRuns(FacadeClass& cls) {
       [](PyFacade& self, const std::string& filePath, const Doubles& referPointJointAngle,
          rrn::ToolInEndDesc toolInEndDesc) {
         std::vector<double> reference = joints6(referPointJointAngle);
-        py::gil_scoped_release release;
+        GilRelease release;
         return self.si().moveTarvekTrack(filePath.c_str(), reference.data(), toolInEndDesc);
       },
       py::arg("filePath"), py::arg("referPointJointAngle"), py::arg("toolInEndDesc"),

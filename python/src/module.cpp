@@ -5,11 +5,18 @@
 
 using namespace rukopy;
 
+namespace {
+unsigned long g_mainThreadIdent = 0;
+}  // namespace
+
+unsigned long rukopy::mainThreadIdent() { return g_mainThreadIdent; }
+
 PYBIND11_MODULE(_ruko, m) {
   m.doc() =
       "The ruko SDK's facade and records. Output parameters come back as return values: "
       "code, joints = robot.robotServiceGetJointAngleInfo().";
   m.def("version", &ruko_sdk_version, "The library's version text.");
+  g_mainThreadIdent = py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
 
   bindEnums(m);
   bindGeometryRecords(m);
@@ -17,6 +24,7 @@ PYBIND11_MODULE(_ruko, m) {
   bindTrackEnums(m);
   bindTrackRecords(m);
   bindConveyorRecords(m);
+  bindLogging(m);
 
   FacadeClass facade(m, "ServiceInterface",
                      "One robot connection. Methods return the library's codes (0 success); outputs come back as "
@@ -33,6 +41,7 @@ PYBIND11_MODULE(_ruko, m) {
   bindForceControl(facade);
   bindConveyor(facade);
   bindArmKinematics(facade, m);
+  bindArmKinematicsBatch(m);
 
   // Before the interpreter goes away: no library thread may call into Python after this.
   py::module_::import("atexit").attr("register")(py::cpp_function([] { releaseAll(); }));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "util/diagnostic.h"
 #include "util/log.h"
 
 namespace ruko {
@@ -13,11 +14,10 @@ namespace codec {
 void reportFailure(const FailureLine& line) {
   switch (line.sink) {
     case Sink::StdErr:
-      std::fprintf(stderr, "%s\n", line.text);
+      diagnostic(DiagnosticStream::Err, LL_ERROR, "%s\n", line.text);
       break;
     case Sink::StdOut:
-      std::fprintf(stdout, "%s\n", line.text);
-      std::fflush(stdout);
+      diagnostic(DiagnosticStream::Out, LL_ERROR, "%s\n", line.text);
       break;
     case Sink::Log:
       logPrint(LL_ERROR, "%s", line.text);

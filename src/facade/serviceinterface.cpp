@@ -61,14 +61,26 @@ ServiceInterface::~ServiceInterface() = default;
 // ---- Log output and error text --------------------------------------------------------------------------
 
 int ServiceInterface::robotServiceRegisterLogPrintCallback(RobotLogPrintCallback callback, void* arg) {
-  // The constructor made the instance, so a registration through a facade is never lost.
-  if (RobotLogPrint* log = RobotLogPrint::getRobotLogPrintPtr()) {
-    log->registerRobotLogPrintCallback(callback, arg);
-  }
-  return ErrnoSucc;
+  return ruko::setLogCallback(callback, arg);
 }
 
 std::string ServiceInterface::getErrDescByCode(RobotErrorCode code) { return ErrorInfoService::getErrDescByCode(code); }
+
+std::string ServiceInterface::robotServiceDescribeError(int code) {
+  RobotControlServices& base = m_impl->base();
+  const std::string loginReason = base.loginFailureReason(code);
+  if (!loginReason.empty()) {
+    return loginReason;
+  }
+  return ruko::describeError(code, code == ErrCode_ResponseReturnError ? base.lastRefusalMessage() : std::string());
+}
+
+bool ServiceInterface::robotServiceLoginRefused() { return m_impl->base().loginRefused(); }
+
+int ServiceInterface::robotServiceGetLastMoveEndEvent(RobotEventInfo& event) {
+  event = m_impl->move().lastMoveEndEvent();
+  return event.eventType == RobotEventInvalid ? ErrCode_Failed : ErrnoSucc;
+}
 
 // ---- Login and connection -------------------------------------------------------------------------------
 

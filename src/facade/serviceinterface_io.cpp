@@ -1,10 +1,10 @@
 // The facade's board I/O, tool I/O and tool power families, and the online-mode readers built on a board
 // input: each forwards to the I/O service.
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "facade/serviceinterface_impl.h"
+#include "util/diagnostic.h"
 #include "ruko_sdk/serviceinterface.h"
 
 using namespace ruko_robot_namespace;
@@ -30,8 +30,9 @@ int ServiceInterface::robotServiceGetBoardIOStatus(RobotIoType type, int addr, d
 }
 
 int ServiceInterface::robotServiceSetBoardIOStatus(RobotIoType type, std::string name, double value) {
-  std::cout << "robotServiceSetBoardIOStatus type : " << static_cast<int>(type) << " name : " << name
-            << " value : " << value;
+  // The trace line ends with its line end: without one it ran into the application's next output.
+  ruko::diagnostic(ruko::DiagnosticStream::Out, LL_DEBUG, "robotServiceSetBoardIOStatus type : %d name : %s value : %g\n",
+                   static_cast<int>(type), name.c_str(), value);
   return m_impl->io().setBoardIOStatus(type, name, value);
 }
 

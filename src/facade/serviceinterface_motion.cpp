@@ -1,9 +1,9 @@
 // The facade's motion families: the global move profile, the moves and move control. Each forwards to the
 // facade's RobotMoveService; the entry points that take joint angles compute the pose first.
-#include <iostream>
 #include <vector>
 
 #include "facade/serviceinterface_impl.h"
+#include "util/diagnostic.h"
 #include "geometry/robotutilservice.h"
 #include "ruko_sdk/serviceinterface.h"
 
@@ -200,7 +200,8 @@ int ServiceInterface::robotServiceGetCurrentWaypointInfo(wayPoint_S& wayPoint) {
 // ---- Move control --------------------------------------------------------------------------------------------
 
 int ServiceInterface::rootServiceRobotMoveControl(RobotMoveControlCommand cmd) {
-  std::cout << "rootServiceRobotMoveControl called." << "cmd:" << static_cast<int>(cmd) << std::endl;
+  ruko::diagnostic(ruko::DiagnosticStream::Out, LL_DEBUG, "rootServiceRobotMoveControl called.cmd:%d\n",
+                   static_cast<int>(cmd));
   return m_impl->move().robotMoveControl(cmd);
 }
 

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "geometry/armkinematics_model.h"
+#include "geometry/arm_kinematics_model.h"
 #include "geometry/robotutilservice.h"
 #include "kinematics/arm_model.h"
 #include "kinematics/ikfunc.h"
@@ -21,18 +21,7 @@ namespace rn = ruko_robot_namespace;
 
 namespace ruko {
 
-namespace {
-
-// The range of the overloads that take none: disabled, so no solution is filtered or expanded (the bounds
-// of a disabled range are never read).
-const rn::JointRangeOfMotion& noJointRange() {
-  static const rn::JointRangeOfMotion range{};
-  return range;
-}
-
-// The public range as inverse kinematics reads it; false (one error line) when it is enabled with bounds that
-// cannot be used.
-bool toInternalRange(const rn::JointRangeOfMotion& range, JointRangeOfMotion& out, const char* operation) {
+bool armRangeFromPublic(const rn::JointRangeOfMotion& range, JointRangeOfMotion& out, const char* operation) {
   out.enable = range.enable;
   for (int j = 0; j < 6; ++j) {
     out.rangeValues[j] = RangeOfMotion{range.rangeValues[j].minValue, range.rangeValues[j].maxValue};
@@ -44,6 +33,15 @@ bool toInternalRange(const rn::JointRangeOfMotion& range, JointRangeOfMotion& ou
     return false;
   }
   return true;
+}
+
+namespace {
+
+// The range of the overloads that take none: disabled, so no solution is filtered or expanded (the bounds
+// of a disabled range are never read).
+const rn::JointRangeOfMotion& noJointRange() {
+  static const rn::JointRangeOfMotion range{};
+  return range;
 }
 
 bool analytic(const KinematicParams& params, const char* name, const char* operation) {
@@ -158,7 +156,7 @@ int ArmKinematics::inverseKinematics(const double* referenceJointAngle, const rn
   const Model* model = usable("inverseKinematics");
   if (model == nullptr) return rn::ErrCode_ParamError;
   JointRangeOfMotion internalRange{};
-  if (!toInternalRange(range, internalRange, "inverseKinematics")) return rn::ErrCode_ParamError;
+  if (!armRangeFromPublic(range, internalRange, "inverseKinematics")) return rn::ErrCode_ParamError;
   if (!analytic(model->params, model->name, "inverseKinematics")) return rn::ErrCode_IkFailed;
   return RobotUtilService::robotIk(ArmModel{model->params, internalRange}, referenceJointAngle, position, ori,
                                    wayPoint);
@@ -173,7 +171,7 @@ int ArmKinematics::inverseKinematicsAll(const rn::Pos& position, const rn::Ori& 
   const Model* model = usable("inverseKinematicsAll");
   if (model == nullptr) return rn::ErrCode_ParamError;
   JointRangeOfMotion internalRange{};
-  if (!toInternalRange(range, internalRange, "inverseKinematicsAll")) return rn::ErrCode_ParamError;
+  if (!armRangeFromPublic(range, internalRange, "inverseKinematicsAll")) return rn::ErrCode_ParamError;
   if (!analytic(model->params, model->name, "inverseKinematicsAll")) return rn::ErrCode_IkFailed;
   return RobotUtilService::robotIk(ArmModel{model->params, internalRange}, position, ori, solutions.solutions,
                                    solutions.count);

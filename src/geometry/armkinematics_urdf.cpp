@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/armkinematics_model.h"
+#include "geometry/arm_kinematics_model.h"
 #include "kinematics/dh_chain.h"
 #include "kinematics/geometry_convert.h"
 #include "kinematics/ikfunc.h"

@@ -148,6 +148,10 @@ class Ikfunc {
                            wayPoint_S& cur_stat, double jointResults[6][8]);
   static bool ArmIkProtect(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
                            double* last_jointpos);
+  // The same without any log line (failures and the compensation's success line): for batches, which report
+  // failures per row and would otherwise write a line per unreachable pose. Results are those of the form above.
+  static bool ArmIkProtectQuiet(const ruko::KinematicParams& params, const JointRangeOfMotion& range,
+                                wayPoint_S& res, double* last_jointpos);
   // Nothing is written for a model outside the analytic set.
   static void getJacobian(const ruko::KinematicParams& params, const double* q_in, double* jac);
 

@@ -32,6 +32,16 @@ constexpr int kCompensationIterations = 15;
 constexpr double kCompensationOriSquare = 1e-8;
 constexpr double kCompensationDisSquare = 2.5e-9;
 
+// The largest square whose square root is within kPositionTolerance: the square root rounds correctly and
+// never decreases, so comparing the square with it decides exactly as comparing the root with the tolerance,
+// without taking the root.
+double largestSquareWithin(double tolerance) {
+  double square = tolerance * tolerance;
+  while (!(std::sqrt(square) <= tolerance)) square = std::nextafter(square, 0.0);
+  while (std::sqrt(std::nextafter(square, 1.0)) <= tolerance) square = std::nextafter(square, 1.0);
+  return square;
+}
+
 bool insideRange(const RangeOfMotion& r, double v) {
   return r.minValue < v && v < r.maxValue;
 }
@@ -57,6 +67,8 @@ int computeIkNew(const ruko::KinematicParams& params, const JointRangeOfMotion& 
     for (int j = 0; j < 6; ++j) results[j][i] = -results[j][i];
   }
 
+  // Computed on first use: ready whichever static initialiser calls in first.
+  static const double kSquareTolerance = largestSquareWithin(kPositionTolerance);
   const double* target = cur.cartPos.positionVector;
   for (int i = 0; i < n;) {
     bool keep = true;
@@ -66,7 +78,7 @@ int computeIkNew(const ruko::KinematicParams& params, const JointRangeOfMotion& 
     if (keep) {
       const double* pos = positions[i];
       const double dx = pos[0] - target[0], dy = pos[1] - target[1], dz = pos[2] - target[2];
-      keep = std::sqrt(dx * dx + dy * dy + dz * dz) <= kPositionTolerance;
+      keep = dx * dx + dy * dy + dz * dz <= kSquareTolerance;
     }
     if (keep) {
       ++i;
@@ -79,22 +91,42 @@ int computeIkNew(const ruko::KinematicParams& params, const JointRangeOfMotion& 
   return n;
 }
 
-// The values one joint of one solution can take: the value itself, then whole turns
-// above it, then whole turns below it, each strictly inside the joint's range.
-int turnsWithinRange(double v, const RangeOfMotion& r, double* out) {
-  int count = 0;
-  if (insideRange(r, v)) out[count++] = v;
+// The values one joint of one solution can take, in order: the value itself, then whole turns above it, then
+// whole turns below it, each strictly inside the joint's range.
+template <typename Visit>
+inline void forEachTurnWithinRange(double v, const RangeOfMotion& r, Visit&& visit) {
+  if (insideRange(r, v)) visit(v);
   for (int k = 1; k <= kMaxTurnsPerSide; ++k) {
     const double x = v + k * kTwoPi;
     if (!(x < r.maxValue)) break;
-    if (x > r.minValue) out[count++] = x;
+    if (x > r.minValue) visit(x);
   }
   for (int k = 1; k <= kMaxTurnsPerSide; ++k) {
     const double x = v - k * kTwoPi;
     if (!(x > r.minValue)) break;
-    if (x < r.maxValue) out[count++] = x;
+    if (x < r.maxValue) visit(x);
   }
+}
+
+int turnsWithinRange(double v, const RangeOfMotion& r, double* out) {
+  int count = 0;
+  forEachTurnWithinRange(v, r, [&](double x) { out[count++] = x; });
   return count;
+}
+
+// Of those values the one nearest to `ref` (the first of equals) and its distance, without listing them; false
+// when there is none.
+inline bool nearestTurnWithinRange(double v, const RangeOfMotion& r, double ref, double& value, double& distance) {
+  bool found = false;
+  forEachTurnWithinRange(v, r, [&](double x) {
+    const double d = std::fabs(x - ref);
+    if (!found || d < distance) {
+      value = x;
+      distance = d;
+      found = true;
+    }
+  });
+  return found;
 }
 
 // Visits every whole-turn configuration of the solutions in order: solution by
@@ -127,7 +159,7 @@ void forEachConfiguration(int solutionCount, const double solutions[6][8], const
 // Nearest candidate to cur.jointpos, written there. Never selects a candidate that
 // is not strictly closer than kInitialBestRoute, so nothing out of range is chosen
 // for far or non-finite references.
-bool armIk(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& cur) {
+bool armIk(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& cur, bool quiet) {
   double results[6][8];
   const int n = computeIkNew(params, range, cur, results);
   if (n == 0) return false;
@@ -144,26 +176,22 @@ bool armIk(const ruko::KinematicParams& params, const JointRangeOfMotion& range,
     double nearest[6];
     double route = 0;
     bool empty = false;
-    for (int j = 0; j < 6 && !empty; ++j) {
-      double values[kMaxValuesPerJoint];
-      int count = 1;
-      values[0] = results[j][s];
-      if (range.enable) count = turnsWithinRange(results[j][s], range.rangeValues[j], values);
-      if (count == 0) {
+    for (int j = 0; j < 6; ++j) {
+      double distance = 0;
+      if (!range.enable) {
+        nearest[j] = results[j][s];
+        distance = std::fabs(results[j][s] - ref[j]);
+      } else if (!nearestTurnWithinRange(results[j][s], range.rangeValues[j], ref[j], nearest[j], distance)) {
         empty = true;
         break;
       }
-      int pick = 0;
-      double distance = std::fabs(values[0] - ref[j]);
-      for (int k = 1; k < count; ++k) {
-        const double d = std::fabs(values[k] - ref[j]);
-        if (d < distance) {
-          distance = d;
-          pick = k;
-        }
-      }
-      nearest[j] = values[pick];
       route += distance;
+      // Distances only add, so a solution already as far as the chosen one cannot replace it: the rest of its
+      // joints are skipped. It goes uncounted, which changes nothing once a candidate has been chosen.
+      if (chosen && !(route < bestRoute)) {
+        empty = true;
+        break;
+      }
     }
     if (empty) continue;
     ++candidates;
@@ -175,6 +203,7 @@ bool armIk(const ruko::KinematicParams& params, const JointRangeOfMotion& range,
   }
 
   if (candidates == 0) {
+    if (quiet) return false;
     const RangeOfMotion* r = range.rangeValues;
     const double k = 180 / kPi;
     ruko::logPrint(LL_WARN,
@@ -199,7 +228,7 @@ double rotationTrace(const double* A, const double* B) {
 
 // Moves the nominal solution in res.jointpos until the calibrated chain reaches the
 // target pose of res.
-bool compensateCalibration(const ruko::KinematicParams& params, wayPoint_S& res) {
+bool compensateCalibration(const ruko::KinematicParams& params, wayPoint_S& res, bool quiet) {
   double nominal[6];
   for (int j = 0; j < 6; ++j) nominal[j] = res.jointpos[j];
   double targetRot[9];
@@ -234,9 +263,11 @@ bool compensateCalibration(const ruko::KinematicParams& params, wayPoint_S& res)
     for (int j = 0; j < 6; ++j) res.jointpos[j] += step[j];
   }
   if (!converged) {
+    if (quiet) return false;
     ruko::logPrint(LL_ERROR, "DHComp:not converged pos: %f->%f, ori: %f->%f,\n", startDis, dis, startOri, ori);
     return false;
   }
+  if (quiet) return true;
   const double* q = res.jointpos;
   ruko::logPrint(LL_INFO,
                  "IK compensation for dh deviation successful. comp before: %f,%f,%f,%f,%f,%f comp after: "
@@ -270,7 +301,7 @@ void Ikfunc::extendToAllConfigurations(int solution_num, const double q_sols[6][
 
 bool Ikfunc::ArmIk(wayPoint_S& cur_stat, double* /*joint*/, bool /*iterIK*/, bool /*relMove*/) {
   const auto params = ruko::kinematicParams();
-  return armIk(*params, ruko::jointRangeOfMotion(), cur_stat);
+  return armIk(*params, ruko::jointRangeOfMotion(), cur_stat, false);
 }
 
 bool Ikfunc::ArmIkProtect(wayPoint_S& res, double* last_jointpos, bool /*iterIK*/, bool /*relMove*/) {
@@ -278,18 +309,32 @@ bool Ikfunc::ArmIkProtect(wayPoint_S& res, double* last_jointpos, bool /*iterIK*
   return ArmIkProtect(*params, ruko::jointRangeOfMotion(), res, last_jointpos);
 }
 
-bool Ikfunc::ArmIkProtect(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
-                          double* last_jointpos) {
+namespace {
+
+bool armIkProtect(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
+                  double* last_jointpos, bool quiet) {
   double* out = last_jointpos != nullptr ? last_jointpos : res.jointpos;
-  if (!armIk(params, range, res)) {
-    ruko::logPrint(LL_ERROR, "Original ArmIK failed.");
+  if (!armIk(params, range, res, quiet)) {
+    if (!quiet) ruko::logPrint(LL_ERROR, "Original ArmIK failed.");
     return false;
   }
-  if (params.dh_real && !compensateCalibration(params, res)) return false;
+  if (params.dh_real && !compensateCalibration(params, res, quiet)) return false;
   if (out != res.jointpos) {
     for (int j = 0; j < 6; ++j) out[j] = res.jointpos[j];
   }
   return true;
+}
+
+}  // namespace
+
+bool Ikfunc::ArmIkProtect(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
+                          double* last_jointpos) {
+  return armIkProtect(params, range, res, last_jointpos, false);
+}
+
+bool Ikfunc::ArmIkProtectQuiet(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
+                               double* last_jointpos) {
+  return armIkProtect(params, range, res, last_jointpos, true);
 }
 
 bool Ikfunc::api_arm_ik(Pos arm_pos, Ori arm_ori, double* joint_solve) {

@@ -211,7 +211,10 @@ namespace {
 // outside the kernel's range are redone afterwards. An angle gets the same bits alone or in any batch.
 constexpr int kMaxSinCosBatch = 40;  // five pairs for each of at most eight solutions
 
-void sinCosForCheck(const double* x, int count, double* s, double* c) {
+// Compiled twice below, for the baseline instruction set and for AVX2 (four lanes instead of two), and chosen
+// by the processor. Neither may contract into fused multiply-adds (the AVX2 one does not enable them), so both
+// give the same bits; kinematics_fk_test compares them.
+inline __attribute__((always_inline)) void sinCosKernel(const double* x, int count, double* s, double* c) {
   constexpr double kTwoOverPi = 6.36619772367581382433e-01;
   constexpr double kPio2Hi = 1.57079632673412561417e+00;
   constexpr double kPio2Mid = 6.07710050630396597660e-11;
@@ -250,6 +253,9 @@ void sinCosForCheck(const double* x, int count, double* s, double* c) {
     std::memcpy(&s[i], &outS, sizeof outS);
     std::memcpy(&c[i], &outC, sizeof outC);
   }
+  unsigned outside = 0;
+  for (int i = 0; i < count; ++i) outside |= !(std::fabs(x[i]) < 1e5);
+  if (outside == 0) return;
   for (int i = 0; i < count; ++i) {
     if (!(std::fabs(x[i]) < 1e5)) {
       s[i] = std::sin(x[i]);
@@ -258,7 +264,36 @@ void sinCosForCheck(const double* x, int count, double* s, double* c) {
   }
 }
 
+void sinCosBaseline(const double* x, int count, double* s, double* c) { sinCosKernel(x, count, s, c); }
+
+__attribute__((target("avx2"))) void sinCosAvx2(const double* x, int count, double* s, double* c) {
+  sinCosKernel(x, count, s, c);
+}
+
+bool haveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+void sinCosForCheck(const double* x, int count, double* s, double* c) {
+  if (haveAvx2()) {
+    sinCosAvx2(x, count, s, c);
+  } else {
+    sinCosBaseline(x, count, s, c);
+  }
+}
+
 }  // namespace
+
+bool sinCosForCheckPath(SinCosPath path, const double* x, int count, double* s, double* c) {
+  if (path == SinCosPath::Avx2) {
+    if (!haveAvx2()) return false;
+    sinCosAvx2(x, count, s, c);
+  } else {
+    sinCosBaseline(x, count, s, c);
+  }
+  return true;
+}
 
 namespace {
 
@@ -285,35 +320,29 @@ void computeFkPositionClosedForm(const KinematicParams& p, const double* q, doub
 void computeFkPositionsClosedForm(const KinematicParams& p, const double sol[6][8], int n, double eetrans[8][3]) {
   if (sol == nullptr || eetrans == nullptr) return;
   if (n > 8) n = 8;
-  // Solutions come in branches that share joint 1 (by fours) and joint 5 (by twos): their pairs are computed
-  // once. Every pair of the check goes into one batch; the slots say where each solution's pairs are.
-  double angles[kMaxSinCosBatch];
-  int slot1[8], slot5[8], slotOwn[8];
-  int count = 0;
+  // The five angles of each solution by kind, one column per solution, the unused columns zero: one kernel pass
+  // over a fixed 40 angles and the positions over fixed columns, loops the compiler turns into vector code
+  // without tails. An angle shared by several solutions is computed once for each, with the same bits.
+  static_assert(kMaxSinCosBatch == 5 * 8, "five angles for each of eight solutions");
+  double angles[5][8] = {};
   for (int i = 0; i < n; ++i) {
-    if (i == 0 || !(sol[0][i] == sol[0][i - 1])) {
-      slot1[i] = count;
-      angles[count++] = sol[0][i];
-    } else {
-      slot1[i] = slot1[i - 1];
-    }
-    if (i == 0 || !(sol[4][i] == sol[4][i - 1])) {
-      slot5[i] = count;
-      angles[count++] = sol[4][i];
-    } else {
-      slot5[i] = slot5[i - 1];
-    }
     const double q23 = sol[1][i] - sol[2][i];
-    slotOwn[i] = count;
-    angles[count++] = sol[1][i];
-    angles[count++] = q23;
-    angles[count++] = q23 + sol[3][i];
+    angles[0][i] = sol[0][i];
+    angles[1][i] = sol[1][i];
+    angles[2][i] = sol[4][i];
+    angles[3][i] = q23;
+    angles[4][i] = q23 + sol[3][i];
   }
-  double s[kMaxSinCosBatch], c[kMaxSinCosBatch];
-  sinCosForCheck(angles, count, s, c);
+  double s[5][8], c[5][8];
+  sinCosForCheck(&angles[0][0], kMaxSinCosBatch, &s[0][0], &c[0][0]);
+  double position[3][8];
+  for (int i = 0; i < 8; ++i) {
+    double out[3];
+    flangePosition(p, s[0][i], c[0][i], s[1][i], c[1][i], s[2][i], c[2][i], s[3][i], c[3][i], s[4][i], c[4][i], out);
+    for (int k = 0; k < 3; ++k) position[k][i] = out[k];
+  }
   for (int i = 0; i < n; ++i) {
-    const int a = slot1[i], b = slot5[i], o = slotOwn[i];
-    flangePosition(p, s[a], c[a], s[o], c[o], s[b], c[b], s[o + 1], c[o + 1], s[o + 2], c[o + 2], eetrans[i]);
+    for (int k = 0; k < 3; ++k) eetrans[i][k] = position[k][i];
   }
 }
 

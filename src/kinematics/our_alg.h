@@ -37,6 +37,11 @@ void computeFkPositionClosedForm(const KinematicParams& params, const double* q,
 // The same for the n solutions (columns) of computeIkClosedForm at once, positions by solution.
 void computeFkPositionsClosedForm(const KinematicParams& params, const double sol[6][8], int n, double eetrans[8][3]);
 
+// The sines and cosines of the position check by one instruction-set path, for tests that show every path gives
+// the same bits: false (nothing written) when the processor lacks the path.
+enum class SinCosPath { Baseline, Avx2 };
+bool sinCosForCheckPath(SinCosPath path, const double* x, int count, double* s, double* c);
+
 int computeIkClosedForm(const KinematicParams& params, const double* qref, double* eerot, double* eetrans,
                         double sol[6][8]);
 

@@ -3,11 +3,11 @@
 #include "motion/robotmoveservice.h"
 
 #include <cstdio>
-#include <iostream>
 
 #include "codec/protoencodedecode.h"
 #include "geometry/robotutilservice.h"
 #include "transport/robotcontrolservices.h"
+#include "util/diagnostic.h"
 #include "util/log.h"
 
 using namespace ruko_robot_namespace;
@@ -58,6 +58,11 @@ int RobotMoveService::moveProfileAndWaypointsFormatCommunication(RobotCommandTyp
                    result);
   }
   return result;
+}
+
+RobotEventInfo RobotMoveService::lastMoveEndEvent() const {
+  std::lock_guard<std::mutex> lock(m_lastMoveEndMutex);
+  return m_lastMoveEndEvent;
 }
 
 int RobotMoveService::moveOutcome(int eventType) {
@@ -140,6 +145,10 @@ int RobotMoveService::moveBaseService(RobotMoveClass MoveType, const RobotMovePr
 
   // No time limit and spurious wake-ups waited out by the waiter; an end that overtook the reply counts.
   const ruko::MoveEndWaiter::Ended end = moveEnd.wait();
+  {
+    std::lock_guard<std::mutex> lock(m_lastMoveEndMutex);
+    m_lastMoveEndEvent = end.event;
+  }
   moveEndEventType = end.type;
   if (end.beforeWait && end.type == RobotEvent_atTrackTargetPos) {
     ruko::logPrint(LL_INFO, "sdk log: atTrackTargetPos singal before the response appears");
@@ -211,7 +220,7 @@ int RobotMoveService::robotTrackMove(move_track subMoveMode, bool IsBolck) {
   std::vector<wayPoint_S> list;
   getWayPointVector(list);
   if (list.size() == 2) {
-    std::cout << "there is 2 point " << "moveP will be MoveL " << std::endl;
+    ruko::diagnostic(ruko::DiagnosticStream::Out, LL_DEBUG, "there is 2 point moveP will be MoveL \n");
     return robotLineMove(list[1], IsBolck);
   }
   if (list.size() < 2) {

@@ -149,6 +149,8 @@ class RobotMoveService {
                        bool isBolck);
   // The result of a blocking move ended by an event of this type, with its log line.
   static int moveOutcome(int eventType);
+  // The event that ended this service's most recent blocking move; type RobotEventInvalid before any.
+  ruko_robot_namespace::RobotEventInfo lastMoveEndEvent() const;
 
   // ---- Moves ----------------------------------------------------------------------------------------------
   int robotJointMove(ruko_robot_namespace::wayPoint_S& wayPoint, bool IsBolck);
@@ -306,6 +308,9 @@ class RobotMoveService {
                      ruko_robot_namespace::JointRangeOfMotion& range);
 
   RobotControlServices* m_robotBaseService;
+
+  mutable std::mutex m_lastMoveEndMutex;
+  ruko_robot_namespace::RobotEventInfo m_lastMoveEndEvent{ruko_robot_namespace::RobotEventInvalid, 0, std::string()};
 
   mutable std::mutex m_profileMutex;
   double s_moveProfileEndMaxLineAcc = 0.0;

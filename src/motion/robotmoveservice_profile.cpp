@@ -6,6 +6,7 @@
 
 #include "geometry/robotutilservice.h"
 #include "motion/robotmoveservice.h"
+#include "util/diagnostic.h"
 #include "util/log.h"
 
 using namespace ruko_robot_namespace;
@@ -232,7 +233,8 @@ int RobotMoveService::addWayPoint(const wayPoint_S& wayPoint) {
       list.erase(list.end() - 2);
     }
   }
-  std::fputs(collinear ? "The point are at line \n" : "The point are not at line \n", stdout);
+  ruko::diagnostic(ruko::DiagnosticStream::Out, LL_DEBUG, "%s",
+                   collinear ? "The point are at line \n" : "The point are not at line \n");
   return ErrnoSucc;
 }
 

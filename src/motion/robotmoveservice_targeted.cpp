@@ -1,12 +1,12 @@
 // Moves computed from the current waypoint: to a tool position with the flange orientation kept, by a
 // relative offset in the base, end or user frame, and rotations about an axis.
 #include <cmath>
-#include <iostream>
 
 #include "geometry/robotutilservice.h"
 #include "motion/robotmoveservice.h"
 #include "transport/robotcontrolservices.h"
 #include "util/finite.h"
+#include "util/diagnostic.h"
 #include "util/log.h"
 
 using namespace ruko_robot_namespace;
@@ -218,7 +218,7 @@ int RobotMoveService::robotLineRotateMove(const CoordCalibrateByJointAngleAndToo
     result = robotGetRotateAxisUserToBase(current.orientation, rotateAxisOnUserCoord, axis);
   }
   if (result != ErrnoSucc) {
-    std::cout << "baseRotateAxis" << axis[0] << "," << axis[1] << "," << axis[2] << std::endl;
+    ruko::diagnostic(ruko::DiagnosticStream::Out, LL_DEBUG, "baseRotateAxis%g,%g,%g\n", axis[0], axis[1], axis[2]);
     return result;
   }
   wayPoint_S target{};

@@ -1,6 +1,7 @@
 // Pose files, pose lists and joint-angle lines into track points.
 #include "track/tarvekservices.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "track/track_line_reader.h"
 #include "util/finite.h"
 #include "util/globalutil.h"
+#include "util/diagnostic.h"
 #include "util/log.h"
 #include "util/number_fields.h"
 
@@ -120,6 +122,25 @@ int readFailure(TrackLineReader::Status status, const TrackLineReader& reader, c
   return rn::ErrnoSucc;
 }
 
+// A field such as "abc" or "12x" would be read as 0 or 12: on an arm a move to a place nobody wrote down.
+int notANumber(int lineIndex) {
+  ruko::logPrint(LL_ERROR, "sdk log: track file field is not a number, lineIndex = %d", lineIndex);
+  return rn::ErrCode_ParamError;
+}
+
+// The separator of a joint-angle line as the joint reader takes it: the first character that cannot belong
+// to a number; a line without one is a single field.
+char jointLineSeparator(const std::string& line) {
+  for (const char c : line) {
+    const bool numeric = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E' ||
+                         c == ' ' || c == '\t' || c == '\r';
+    if (!numeric) {
+      return c;
+    }
+  }
+  return '\n';
+}
+
 void logNotFinite(int lineIndex) {
   ruko::logPrint(LL_ERROR, "sdk log: track file value is not finite, lineIndex = %d", lineIndex);
 }
@@ -152,6 +173,10 @@ int TarvekServices::jointLineToWaypoint(const std::string& line, int lineIndex, 
   const int count = RobotUtilService::readJointString(line, joints);
   if (count < 6) {
     ruko::logPrint(LL_ERROR, "sdk log: joint angle line holds %d of 6 numbers, lineIndex = %d", count, lineIndex);
+    return rn::ErrCode_ParamError;
+  }
+  if (!ruko::allFieldsAreNumbers(line.c_str(), line.size(), jointLineSeparator(line))) {
+    ruko::logPrint(LL_ERROR, "sdk log: joint angle line field is not a number, lineIndex = %d", lineIndex);
     return rn::ErrCode_ParamError;
   }
   if (!ruko::allFinite(joints, 6)) {
@@ -194,6 +219,10 @@ int TarvekServices::parseFileAsRoadpointSet(const char* filePath, rn::POSITION_O
         result = rn::ErrCode_Failed;
         break;
       }
+      if (!ruko::allFieldsAreNumbers(reader.text(), reader.length(), ' ')) {
+        result = notANumber(lineIndex);
+        break;
+      }
       if (!finiteRpyPose(position, rpy)) {
         logNotFinite(lineIndex);
         result = rn::ErrCode_ParamError;
@@ -208,6 +237,10 @@ int TarvekServices::parseFileAsRoadpointSet(const char* filePath, rn::POSITION_O
       if (!quaternionLine(reader.text(), reader.length(), ',', position, quaternion)) {
         ruko::logPrint(LL_ERROR, "StringToPositionAndQuaternion failed, lineIndex = %d", lineIndex);
         result = rn::ErrCode_Failed;
+        break;
+      }
+      if (!ruko::allFieldsAreNumbers(reader.text(), reader.length(), ',')) {
+        result = notANumber(lineIndex);
         break;
       }
       if (!ruko::finitePose(position, quaternion)) {
@@ -283,15 +316,22 @@ int TarvekServices::handlePosesFromFileWithJumpFilter(const char* filePath, cons
   rn::Pos previousPosition{};
   rn::Rpy previousRpy{};
   int n = 0;
+  // Points of which the filter held at least one value back: a file of coarse steps may never leave its first
+  // point, and the caller must be told rather than see a quiet success.
+  int heldCount = 0;
+  int firstHeldLine = 0;
   TrackLineReader::Status status = TrackLineReader::Status::End;
   while (result == rn::ErrnoSucc && (status = reader.next()) == TrackLineReader::Status::Line) {
     rn::Pos position{};
     rn::Rpy rpy{};
     double values[kRpyValueCount];
     if (ruko::splitBlankSeparatedNumbers(reader.text(), reader.length(), values, kRpyValueCount) < kRpyValueCount) {
-      std::printf("StringToPositionAndRpy failed.\n");
-      std::fflush(stdout);
+      ruko::diagnostic(ruko::DiagnosticStream::Out, LL_ERROR, "StringToPositionAndRpy failed.\n");
       result = rn::ErrCode_Failed;
+      break;
+    }
+    if (!ruko::allFieldsAreNumbers(reader.text(), reader.length(), ' ')) {
+      result = notANumber(reader.lineIndex());
       break;
     }
     commonUtil::mmDegToPositionAndRpy(values, position, rpy);
@@ -300,14 +340,21 @@ int TarvekServices::handlePosesFromFileWithJumpFilter(const char* filePath, cons
       result = rn::ErrCode_ParamError;
       break;
     }
-    std::printf("toolEndPosition:%g %g %g\n", position.x, position.y, position.z);
+    ruko::diagnostic(ruko::DiagnosticStream::Out, LL_DEBUG, "toolEndPosition:%g %g %g\n", position.x, position.y,
+                     position.z);
     if (n > 0) {
+      const double read[6] = {position.x, position.y, position.z, rpy.rx, rpy.ry, rpy.rz};
       position.x = unjumped(position.x, previousPosition.x, false);
       position.y = unjumped(position.y, previousPosition.y, false);
       position.z = unjumped(position.z, previousPosition.z, false);
       rpy.rx = unjumped(rpy.rx, previousRpy.rx, true);
       rpy.ry = unjumped(rpy.ry, previousRpy.ry, true);
       rpy.rz = unjumped(rpy.rz, previousRpy.rz, true);
+      const double kept[6] = {position.x, position.y, position.z, rpy.rx, rpy.ry, rpy.rz};
+      if (!std::equal(read, read + 6, kept)) {
+        if (heldCount == 0) firstHeldLine = reader.lineIndex();
+        ++heldCount;
+      }
     }
     previousPosition = position;
     previousRpy = rpy;
@@ -335,9 +382,13 @@ int TarvekServices::handlePosesFromFileWithJumpFilter(const char* filePath, cons
     }
     wayPointVector.push_back(FlangeAndToolInfo{waypoint, position, quaternion});
   }
-  std::fflush(stdout);
   if (result == rn::ErrnoSucc) {
     result = readFailure(status, reader, filePath);
+  }
+  if (heldCount > 0) {
+    ruko::logPrint(LL_WARN,
+                   "sdk log: jump filter held %d points back (a step over 5 mm or 15 degrees), first lineIndex = %d",
+                   heldCount, firstHeldLine);
   }
   if (result == rn::ErrnoSucc && !wayPointVector.empty()) {
     ruko::logPrint(LL_INFO, "waypoint count:%d", countForLog(wayPointVector.size()));

@@ -86,7 +86,8 @@ class TarvekServices {
   // ---- Limits ------------------------------------------------------------------------------------------
 
   // Reads the MoveP joint range from the controller (up to three tries); when it cannot, the +-174 degree
-  // range and one error line. Resets the step limits either way. Returns the last read's result.
+  // range and one error line. With no connection, the fallback range at once: no request, no line, and
+  // ErrCode_SocketDisconnect. Resets the step limits either way. Returns the last read's result.
   int safeLimitParamInit();
   // ErrCode_Failed without a request below version code 4010001; otherwise type 149's verdict, with
   // ErrCode_ResolveResponseFailed for a list other than 12 finite values with every minimum at most its

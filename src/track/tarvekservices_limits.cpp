@@ -83,11 +83,19 @@ int TarvekServices::safeLimitParamInit() {
   double minLimit[6];
   double maxLimit[6];
   int result = rn::ErrCode_Failed;
-  for (int attempt = 0; attempt < kJointRangeTries && result != rn::ErrnoSucc; ++attempt) {
+  // With nothing connected (every construction) each read could only fail: the fallback range at once, no
+  // requests and no failure line, since nothing failed.
+  const bool connected = m_robotBaseService != nullptr && m_robotBaseService->getCurrentConnectStatus();
+  if (!connected) {
+    result = rn::ErrCode_SocketDisconnect;
+  }
+  for (int attempt = 0; connected && attempt < kJointRangeTries && result != rn::ErrnoSucc; ++attempt) {
     result = getMovePJointRangeService(minLimit, maxLimit);
   }
   if (result != rn::ErrnoSucc) {
-    ruko::logPrint(LL_ERROR, "sdk log: Get movep joint range failed.");
+    if (connected) {
+      ruko::logPrint(LL_ERROR, "sdk log: Get movep joint range failed.");
+    }
     for (int j = 0; j < 6; ++j) {
       minLimit[j] = -kFallbackJointLimit;
       maxLimit[j] = kFallbackJointLimit;

@@ -27,7 +27,7 @@ bool RobotEventIntake::endsMove(int type) {
 }
 
 void RobotEventIntake::queueMoveFinish(const RobotEventInfo& event) {
-  m_moveEnd.post(event.eventType);
+  m_moveEnd.post(event);
   // Outside the waiter's lock: the log sink takes its own mutex and may call the application.
   ruko::logPrint(LL_INFO, "sdk log: Event caused motion disruption. type:%d desc:%s", static_cast<int>(event.eventType),
                  event.eventContent.c_str());

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
 #include "ruko_sdk/robot_status_types.h"
 
@@ -22,6 +23,8 @@ class MoveEndWaiter {
  public:
   struct Ended {
     ruko_robot_namespace::RobotEventType type = ruko_robot_namespace::RobotEventInvalid;
+    // The whole event (type, code, content) that ended the move; type RobotEventInvalid when none came.
+    ruko_robot_namespace::RobotEventInfo event{ruko_robot_namespace::RobotEventInvalid, 0, std::string()};
     // The end was already there when the wait began: it arrived while the request and its reply were on
     // their way, so it ends this move (an older one was forgotten by arm()).
     bool beforeWait = false;
@@ -30,16 +33,19 @@ class MoveEndWaiter {
   // Forgets every move end posted so far: an event left by an earlier move never ends the next one.
   void arm() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_first = ruko_robot_namespace::RobotEventInvalid;
+    m_first = ruko_robot_namespace::RobotEventInfo{ruko_robot_namespace::RobotEventInvalid, 0, std::string()};
   }
 
   // A move end arrived (receive thread, or our own disconnect). Only the first since arm() counts.
-  void post(ruko_robot_namespace::RobotEventType type) {
+  void post(const ruko_robot_namespace::RobotEventInfo& event) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_first == ruko_robot_namespace::RobotEventInvalid) {
-      m_first = type;
+    if (m_first.eventType == ruko_robot_namespace::RobotEventInvalid) {
+      m_first = event;
     }
     m_cond.notify_all();
+  }
+  void post(ruko_robot_namespace::RobotEventType type) {
+    post(ruko_robot_namespace::RobotEventInfo{type, 0, std::string()});
   }
 
   // Waits, without a time limit, for the first move end since arm().
@@ -51,7 +57,7 @@ class MoveEndWaiter {
   // The first move end since arm(); RobotEventInvalid when none came.
   ruko_robot_namespace::RobotEventType first() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_first;
+    return m_first.eventType;
   }
 
   // Wakes every waiter without a move end, as a spurious wake-up of the condition does: they wait on.
@@ -64,22 +70,24 @@ class MoveEndWaiter {
  private:
   Ended waitFor(const std::chrono::steady_clock::time_point* deadline) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    Ended ended{m_first, m_first != ruko_robot_namespace::RobotEventInvalid};
+    const auto came = [&] { return m_first.eventType != ruko_robot_namespace::RobotEventInvalid; };
+    Ended ended;
+    ended.beforeWait = came();
     if (!ended.beforeWait) {
-      const auto came = [&] { return m_first != ruko_robot_namespace::RobotEventInvalid; };
       if (deadline == nullptr) {
         m_cond.wait(lock, came);
       } else {
         m_cond.wait_until(lock, *deadline, came);
       }
-      ended.type = m_first;
     }
+    ended.type = m_first.eventType;
+    ended.event = m_first;
     return ended;
   }
 
   mutable std::mutex m_mutex;
   std::condition_variable m_cond;
-  ruko_robot_namespace::RobotEventType m_first = ruko_robot_namespace::RobotEventInvalid;
+  ruko_robot_namespace::RobotEventInfo m_first{ruko_robot_namespace::RobotEventInvalid, 0, std::string()};
 };
 
 }  // namespace ruko

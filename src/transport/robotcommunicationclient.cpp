@@ -19,6 +19,8 @@
 #include "transport/event_intake.h"
 #include "transport/link_watch.h"
 #include "transport/packet_reader.h"
+#include "transport/receive_buffer.h"
+#include "transport/socket_io.h"
 #include "util/log.h"
 #include "util/timing.h"
 
@@ -31,8 +33,8 @@ const unsigned char RobotCommunicationClient::ROBOT_COMMAND_END[4] = {0xFF, 0xFF
 
 namespace {
 
-// Every socket call moves at most this many bytes.
-constexpr int kSocketChunk = 1024;
+// What one receive of the receive thread may take in: many pushes, or the greater part of a large body.
+constexpr int kReceiveBufferBytes = 65536;
 
 // The client whose receive thread this is, if any: that thread must never block on the connection lock,
 // since its holder may be joining it.
@@ -294,7 +296,7 @@ bool RobotCommunicationClient::sendPacketLocked(int socketFd, const Communicatio
 
   const int total = static_cast<int>(length) + 8;
   int written = 0;
-  const int result = sendCommunicationData(socketFd, out, total, &written, flags);
+  const int result = ruko::sendAll(socketFd, out, total, &written, flags);
   if (result != total) {
     ruko::logPrint(LL_ERROR, "sdk communication log: Socket send messages error. errorcode=%d", result);
     if (written > 0) {
@@ -307,156 +309,82 @@ bool RobotCommunicationClient::sendPacketLocked(int socketFd, const Communicatio
   return true;
 }
 
-int RobotCommunicationClient::sendCommunicationData(int socketFd, const char* data, int length, int* written,
-                                                    int flags) {
-  int done = 0;
-  while (done < length) {
-    const int chunk = std::min(kSocketChunk, length - done);
-    const ssize_t r = send(socketFd, data + done, static_cast<size_t>(chunk), MSG_NOSIGNAL | flags);
-    if (r < 0 && errno == EINTR) {
-      continue;
-    }
-    if (r <= 0) {
-      *written = done;
-      return static_cast<int>(r);
-    }
-    done += static_cast<int>(r);
+void RobotCommunicationClient::handleUrgentData(int socketFd) {
+  char urgent = 0;
+  int received = 0;
+  if (ruko::receiveAtLeast(socketFd, &urgent, 1, 1, &received, MSG_OOB) == 1) {
+    ruko::logPrint(LL_WARN, "sdk communication log: Urgent data discarded: 0x%02x.",
+                   static_cast<unsigned char>(urgent));
   }
-  *written = done;
-  return done;
 }
 
-int RobotCommunicationClient::recvMessageBaseMethed(int socketFd, char* data, int length) {
-  int done = 0;
-  while (done < length) {
-    const int chunk = std::min(kSocketChunk, length - done);
-    const ssize_t r = recvStamped(socketFd, data + done, static_cast<size_t>(chunk));
-    if (r < 0 && errno == EINTR) {
-      continue;
-    }
-    if (r <= 0) {
-      return static_cast<int>(r);
-    }
-    done += static_cast<int>(r);
-  }
-  return done;
-}
-
-ssize_t RobotCommunicationClient::recvStamped(int socketFd, char* data, size_t length) {
-  const ssize_t r = recv(socketFd, data, length, 0);
-  if (r > 0) {
+int RobotCommunicationClient::receiveStamped(int socketFd, char* data, int atLeast, int atMost, int* received) {
+  const int r = ruko::receiveAtLeast(socketFd, data, atLeast, atMost, received);
+  if (*received > 0) {
     m_linkWatch.received(std::chrono::steady_clock::now());
   }
   return r;
 }
 
-int RobotCommunicationClient::recvPeek(int socketFd, LookAhead& ahead, char* data, int length) {
-  // The look takes the bytes off the socket into `ahead` rather than leaving them queued with MSG_PEEK. A few
-  // bytes left in the kernel's queue keep the memory of the whole segment they came in; on loopback that can
-  // close the receive window, and then the rest of a start marker never arrives while the look waits for it:
-  // the link would stall for good with the peer's data stuck behind it. Consuming reads also step over an
-  // urgent mark (a read stops at it, the next one skips the urgent byte), which a look that leaves the bytes
-  // in place can never get past.
-  length = std::min(length, static_cast<int>(LookAhead::kCapacity));
-  while (ahead.count < length) {
-    const ssize_t r = recvStamped(socketFd, ahead.bytes + ahead.count, static_cast<size_t>(length - ahead.count));
-    if (r > 0) {
-      ahead.count += static_cast<int>(r);
-      continue;
-    }
-    if (r < 0 && errno == EINTR) {
-      continue;
-    }
-    if (r == 0) {
-      break;  // the end of the stream: what was seen is all that will come
-    }
-    // The read time-out passed (or an error, which the next poll reports): try again later, keeping the
-    // bytes, which may begin a start marker whose rest is late. A peer that leaves 1 to 3 bytes and goes
-    // quiet costs the header error lines once; the socket then stays unreadable, so that is a wait, not a spin.
-    return -1;
-  }
-  const int seen = std::min(ahead.count, length);
-  std::memcpy(data, ahead.bytes, static_cast<size_t>(seen));
-  return seen;
-}
-
-// The receive thread's view of its socket as a byte source for the unframing. Reads take what a look has
-// already taken off the socket first.
-class RobotCommunicationClient::SocketByteSource final : public ruko::ByteSource {
- public:
-  SocketByteSource(RobotCommunicationClient& client, int socketFd) : m_client(client), m_socketFd(socketFd) {}
-  int peek(char* data, int length) override { return m_client.recvPeek(m_socketFd, m_ahead, data, length); }
-  int read(char* data, int length) override {
-    if (length <= 0) return 0;
-    const int taken = std::min(m_ahead.count, length);
-    if (taken > 0) {
-      std::memcpy(data, m_ahead.bytes, static_cast<size_t>(taken));
-      std::memmove(m_ahead.bytes, m_ahead.bytes + taken, static_cast<size_t>(m_ahead.count - taken));
-      m_ahead.count -= taken;
-    }
-    if (taken == length) return length;
-    const int r = m_client.recvMessageBaseMethed(m_socketFd, data + taken, length - taken);
-    return r == length - taken ? length : r;
-  }
-  bool stopping() const override { return m_client.m_stopReceiving.load(); }
-
- private:
-  RobotCommunicationClient& m_client;
-  int m_socketFd;
-  LookAhead m_ahead;
-};
-
-void RobotCommunicationClient::handleUrgentData(int socketFd) {
-  unsigned char urgent = 0;
-  if (recv(socketFd, &urgent, 1, MSG_OOB) == 1) {
-    ruko::logPrint(LL_WARN, "sdk communication log: Urgent data discarded: 0x%02x.", urgent);
-  }
-}
-
 void RobotCommunicationClient::recvCommunicationPackageLoop() {
   const int socketFd = m_socketFd.load();
-  SocketByteSource source(*this, socketFd);
+  // One receive takes in whatever the socket holds; every whole packet in it is then unframed from memory.
+  ruko::BufferedByteSource source(
+      kReceiveBufferBytes,
+      [this, socketFd](char* data, int atLeast, int atMost, int* received) {
+        return receiveStamped(socketFd, data, atLeast, atMost, received);
+      },
+      [this] { return m_stopReceiving.load(); });
   // Read once per connection: the table is copied under a mutex, too dear for every packet.
   const int turnMs = static_cast<int>(ruko::timing().receiveTurn.count());
   m_linkWatch = ruko::LinkWatch(m_heartbeatIdle, m_linkDeadline, std::chrono::steady_clock::now());
+  // True when the last unframing found the buffered bytes short of a whole start marker and the socket gave
+  // no more within its read time-out: they wait for the next bytes in the poll.
+  bool waitForMore = false;
   while (!m_stopReceiving.load() && m_connectStatus.load(std::memory_order_acquire)) {
-    // Both conditions are armed afresh on every turn; poll() has no limit on the descriptor's number.
-    pollfd p{socketFd, POLLIN | POLLPRI, 0};
-    const int ready = poll(&p, 1, turnMs);
-    if (ready < 0) {
-      ruko::logPrint(LL_ERROR, "sdk communication log:  select error, ret=%d.", ready);
-      continue;
-    }
-    if (ready == 0) {
-      // Only a turn with nothing to read is silence: bytes waiting in the socket after a long callback are
-      // read first and count as received.
-      const auto now = std::chrono::steady_clock::now();
-      const ruko::LinkWatch::Step step = m_linkWatch.step(now);
-      if (step == ruko::LinkWatch::Step::SendHeartbeat) {
-        sendHeartbeat(socketFd);
-        m_linkWatch.heartbeatSent(now);
-      } else if (step == ruko::LinkWatch::Step::Lost) {
-        if (m_stopReceiving.load()) {
-          break;  // our own disconnect is under way: it reports the end of the link itself
-        }
-        ruko::logPrint(LL_ERROR, "sdk communication log: Nothing received from the server for %lld ms, link lost.",
-                       static_cast<long long>(m_linkDeadline.count()));
-        reportLostLink(socketFd);
-        break;
+    // Bytes already buffered are unframed before the socket is asked again: a burst of packets costs one
+    // receive, and a reply is handed on with no further system call. The poll (urgent data, silence) comes
+    // when the buffer is used up, or when its bytes wait for more.
+    if (source.buffered() == 0 || waitForMore) {
+      // Both conditions are armed afresh on every turn; poll() has no limit on the descriptor's number.
+      pollfd p{socketFd, POLLIN | POLLPRI, 0};
+      const int ready = poll(&p, 1, turnMs);
+      if (ready < 0) {
+        ruko::logPrint(LL_ERROR, "sdk communication log:  select error, ret=%d.", ready);
+        continue;
       }
-      continue;
-    }
-    if ((p.revents & POLLPRI) != 0 && ((p.revents & POLLIN) == 0 || sockatmark(socketFd) == 1)) {
-      // Urgent data on a live link is no loss of the link: read it away so the condition clears. Not
-      // before the stream stands at its mark, though: until then the unread byte is what tells the start
-      // search that its look was cut short by the mark (recvPeek). Bytes before the mark make the socket
-      // readable, so they are consumed below and the condition cannot hold the loop in a spin.
-      handleUrgentData(socketFd);
-    }
-    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
-      continue;
+      if (ready == 0) {
+        // Only a turn with nothing to read is silence: bytes waiting in the socket after a long callback are
+        // read first and count as received.
+        const auto now = std::chrono::steady_clock::now();
+        const ruko::LinkWatch::Step step = m_linkWatch.step(now);
+        if (step == ruko::LinkWatch::Step::SendHeartbeat) {
+          sendHeartbeat(socketFd);
+          m_linkWatch.heartbeatSent(now);
+        } else if (step == ruko::LinkWatch::Step::Lost) {
+          if (m_stopReceiving.load()) {
+            break;  // our own disconnect is under way: it reports the end of the link itself
+          }
+          ruko::logPrint(LL_ERROR, "sdk communication log: Nothing received from the server for %lld ms, link lost.",
+                         static_cast<long long>(m_linkDeadline.count()));
+          reportLostLink(socketFd);
+          break;
+        }
+        continue;
+      }
+      if ((p.revents & POLLPRI) != 0 && ((p.revents & POLLIN) == 0 || sockatmark(socketFd) == 1)) {
+        // Urgent data on a live link is no loss of the link: read it away so the condition clears. Not
+        // before the stream stands at its mark, though: until then the unread byte is what tells the start
+        // search that its look was cut short by the mark. Bytes before the mark make the socket readable, so
+        // they are consumed below and the condition cannot hold the loop in a spin.
+        handleUrgentData(socketFd);
+      }
+      if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+        continue;
+      }
     }
     const int r = ruko::readPacket(source, m_recvBuffer.get(), MAX_RECV_LENGTH_FIELD);
+    waitForMore = r == -1;
     if (r == 0 || r == ruko::kPacketCloseConnection) {
       if (m_stopReceiving.load()) {
         break;  // our own shutdown(): a disconnect, not a loss of the link

@@ -1,8 +1,6 @@
 #ifndef RUKO_TRANSPORT_ROBOTCOMMUNICATIONCLIENT_H
 #define RUKO_TRANSPORT_ROBOTCOMMUNICATIONCLIENT_H
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -78,8 +76,6 @@ class RobotCommunicationClient {
   static bool ownerDestroyedOnThisThread();
 
  private:
-  class SocketByteSource;
-
   bool sendPacketLocked(int socketFd, const CommunicationRequest& request, int flags = 0);
   int connectCommunicationServer();
   void disconnectCommunicationServer();
@@ -87,21 +83,8 @@ class RobotCommunicationClient {
   bool lockConnection(std::unique_lock<std::mutex>& lock);
   void stopReceiveThreadLocked();
 
-  // Returns the total, or the failing call's 0 or -1; *written tells how much went out before that.
-  int sendCommunicationData(int socketFd, const char* data, int length, int* written, int flags = 0);
-  int recvMessageBaseMethed(int socketFd, char* data, int length);
-  // One recv() that also tells the link watch that bytes arrived.
-  ssize_t recvStamped(int socketFd, char* data, size_t length);
-  // The bytes a look has taken off the socket and no read has consumed yet (a look never needs more than a
-  // start marker).
-  struct LookAhead {
-    static constexpr int kCapacity = 4;
-    char bytes[kCapacity];
-    int count = 0;
-  };
-  // Looks at the next `length` (<= LookAhead::kCapacity) bytes of the stream, waiting until they are there;
-  // returns `length`, fewer at the end of the stream, 0 when it has ended, -1 on a time-out or an error.
-  int recvPeek(int socketFd, LookAhead& ahead, char* data, int length);
+  // One receive (socket_io.h) that also tells the link watch that bytes arrived.
+  int receiveStamped(int socketFd, char* data, int atLeast, int atMost, int* received);
   void recvCommunicationPackageLoop();
   // The receive thread's heartbeat: never waits for the send lock or for room in the socket buffer.
   void sendHeartbeat(int socketFd);

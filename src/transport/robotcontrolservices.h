@@ -60,6 +60,9 @@ class RobotControlServices : public RobotCommunicationClient {
   int requestServiceGetResponseContentMode(RobotCommandType type, void* body, int length,
                                            CommunicationResponse& response);
   static ruko_robot_namespace::RobotErrorCode getErrCodeByServerResponse(int serverCode);
+  // The errorMsg of the controller's most recent refusal (ErrCode_ResponseReturnError) of a request whose
+  // answer is the common result; empty when it sent none.
+  std::string lastRefusalMessage() const;
 
   void responseProcess(int socketFd, const char* data, int length) override;
   void disconnectProcess() override;
@@ -88,6 +91,11 @@ class RobotControlServices : public RobotCommunicationClient {
   // Closes the connection without telling the controller; every lifecycle, motion-control and move wait
   // in progress ends with ErrCode_SocketDisconnect. Always 0.
   int logoutService();
+  // Why this object's most recent login failed with `code`, when the code alone does not say (a refused user
+  // name or password, a host name that does not resolve); empty otherwise and after logout.
+  std::string loginFailureReason(int code) const;
+  // Whether the controller refused the user name or password at that login (until logout).
+  bool loginRefused() const;
   int robotHandShakeService(bool isBlock);
   int robotStartupService(const RobotTcpParam& tcpParam, uint8_t collisionClass, bool readPose,
                           bool staticCollisionDetect, int maxAcc, ruko_robot_namespace::ROBOT_SERVICE_STATE& result,
@@ -286,6 +294,14 @@ class RobotControlServices : public RobotCommunicationClient {
   std::mutex m_robotMoveControlStopMutex;
   std::mutex m_robotMoveControlPauseMutex;
   std::mutex m_robotMoveControlContinueMutex;
+
+  void setLoginFailure(int code, const std::string& reason, bool refused);
+
+  mutable std::mutex m_refusalMutex;  // the refusal message and the login failure
+  int m_loginFailureCode = 0;
+  std::string m_loginFailureReason;
+  bool m_loginRefused = false;
+  std::string m_lastRefusalMessage;
 
   ruko::RobotEventIntake m_intake;
   // Last member: its thread starts when everything it touches exists, and it is stopped first.

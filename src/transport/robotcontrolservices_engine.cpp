@@ -149,6 +149,10 @@ int RobotControlServices::requestServiceOnlyCheckSendResultMode(RobotCommandType
   CommunicationCommonResultResponse common;
   ProtoEncodeDecode::resolveResponse_commonFormat(response.m_textPtr, response.m_textLength, common);
   result = getErrCodeByServerResponse(common.m_errorCode);
+  if (result == ErrCode_ResponseReturnError) {
+    std::lock_guard<std::mutex> lock(m_refusalMutex);
+    m_lastRefusalMessage = common.m_errorMsg;
+  }
   if (result != ErrnoSucc) {
     ruko::logPrint(LL_ERROR, "sdk log: Response return false. cmd Type:%s  errorCode:%d", describe(type).c_str(),
                    common.m_errorCode);
@@ -168,6 +172,11 @@ int RobotControlServices::requestServiceGetResponseContentMode(RobotCommandType 
     return ErrCode_ResponseInfoIsNULL;
   }
   return result;
+}
+
+std::string RobotControlServices::lastRefusalMessage() const {
+  std::lock_guard<std::mutex> lock(m_refusalMutex);
+  return m_lastRefusalMessage;
 }
 
 RobotErrorCode RobotControlServices::getErrCodeByServerResponse(int serverCode) {
@@ -246,8 +255,12 @@ void RobotControlServices::responseProcess(int socketFd, const char* data, int l
   } else if (type == CommunicationMateType::CommunicationType_RobotMoveControlType_Continue) {
     ruko::logPrint(LL_INFO, "sdk log: Processing the continue response from the server..");
   }
-  std::lock_guard<std::mutex> slotLock(slot.m_mutex);
-  slot.setProperty(socketFd, type, copy, bodyLength);
+  {
+    std::lock_guard<std::mutex> slotLock(slot.m_mutex);
+    slot.setProperty(socketFd, type, copy, bodyLength);
+  }
+  // After the unlock: a waiter woken under the lock would find it held and sleep again, a second switch to
+  // and fro per reply. The slot belongs to this object, so it outlives the waiter's return.
   slot.m_conditon.notify_all();
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "transport/host_address.h"
 #include "codec/protoencodedecode.h"
 #include "geometry/robotutilservice.h"
 #include "transport/robotcontrolservices.h"
@@ -47,7 +48,16 @@ int RobotControlServices::loginService(const char* host, int port, const std::st
     ruko::logPrint(LL_ERROR, "sdk log: Login service: null host.");
     return ErrCode_ParamError;
   }
-  setServerIP(host);
+  setLoginFailure(ErrnoSucc, std::string(), false);
+  // Once per login: a host name becomes the address it has now, so every reconnect of this login goes there.
+  std::string address;
+  std::string reason;
+  if (!ruko::resolveIpv4Host(host, address, reason)) {
+    ruko::logPrint(LL_ERROR, "sdk log: Login service: cannot resolve host %s: %s", host, reason.c_str());
+    setLoginFailure(ErrCode_ParamError, "cannot resolve host " + std::string(host) + ": " + reason, false);
+    return ErrCode_ParamError;
+  }
+  setServerIP(address);
   setServerPort(port);
   if (connectRobotServer() != ErrnoSucc) {
     ruko::logPrint(LL_ERROR, "sdk log: Login service connect server failed.");
@@ -74,6 +84,7 @@ int RobotControlServices::loginService(const char* host, int port, const std::st
   }
   if (serverCode != 0) {
     // The connection stays open; the caller ends it with logout.
+    setLoginFailure(ErrCode_Failed, "login refused: user name or password", true);
     ruko::logPrint(LL_ERROR, "sdk log: login failed.");
     return ErrCode_Failed;
   }
@@ -297,7 +308,25 @@ int RobotControlServices::robotShutdownService(bool IsBolck) {
 
 int RobotControlServices::logoutService() {
   disconnectRobotServer();
+  setLoginFailure(ErrnoSucc, std::string(), false);
   return ErrnoSucc;
+}
+
+void RobotControlServices::setLoginFailure(int code, const std::string& reason, bool refused) {
+  std::lock_guard<std::mutex> lock(m_refusalMutex);
+  m_loginFailureCode = code;
+  m_loginFailureReason = reason;
+  m_loginRefused = refused;
+}
+
+std::string RobotControlServices::loginFailureReason(int code) const {
+  std::lock_guard<std::mutex> lock(m_refusalMutex);
+  return code != ErrnoSucc && code == m_loginFailureCode ? m_loginFailureReason : std::string();
+}
+
+bool RobotControlServices::loginRefused() const {
+  std::lock_guard<std::mutex> lock(m_refusalMutex);
+  return m_loginRefused;
 }
 
 void RobotControlServices::localDisconnectProcess() { m_intake.localDisconnect(); }

@@ -5,6 +5,7 @@
 #include "codec/protoencodedecode.h"
 #include "transport/robotcontrolservices.h"
 #include "transport/value_list_body.h"
+#include "util/diagnostic.h"
 #include "util/log.h"
 #include "util/timing.h"
 
@@ -327,7 +328,7 @@ int RobotControlServices::setRobotJointsParameter(const RobotJointsParameter& pa
 int RobotControlServices::getRobotJointsParameter(RobotJointsParameter& param) {
   return callGet(CMT::CommunicationType_getRobotJointsParameter, ErrCode_CreateRequestFailed,
                  "sdk log: Resolve jointsParameter response failed.", [&param](const char* d, int s, int& code) {
-                   std::printf("================%d\n", s);
+                   ruko::diagnostic(ruko::DiagnosticStream::Out, LL_DEBUG, "================%d\n", s);
                    return PED::ParseResponse_ProtoRobotJointsParameter(d, s, param, code);
                  });
 }

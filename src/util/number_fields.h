@@ -19,6 +19,12 @@ std::size_t splitNumbers(const char* text, std::size_t length, char separator, d
 // at ' ': the runs of other characters. Returns their number; the first `capacity` values are stored.
 std::size_t splitBlankSeparatedNumbers(const char* text, std::size_t length, double* values, std::size_t capacity);
 
+// True when every field is a whole number as strtod reads it, white space around it aside: a field with no
+// digits ("abc", "", "-") or with trailing text ("12x") is not. The fields are those of splitNumbers, or those
+// of splitBlankSeparatedNumbers when `separator` is ' '. The split functions themselves read such fields as
+// atof does; a reader that must not move on a misread value checks the line with this first.
+bool allFieldsAreNumbers(const char* text, std::size_t length, char separator);
+
 }  // namespace ruko
 
 #endif  // RUKO_UTIL_NUMBER_FIELDS_H

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "control_channel.h"
 #include "simulator.h"
 #include "web_view.h"
 
@@ -69,6 +70,7 @@ TEST_F(WebViewServer, ServesThePageAndItsDataOnly) {
   } cases[] = {
       {"GET", "/", 200, "<canvas id=\"scene\""},
       {"GET", "/app.js", 200, "EventSource"},
+      {"GET", "/names.js", 200, "U_DI_0"},
       {"GET", "/style.css", 200, "#scene"},
       {"GET", "/three.min.js", 200, "WebGLRenderer"},
       {"GET", "/api/model", 200, "\"streamHz\":20"},
@@ -77,6 +79,8 @@ TEST_F(WebViewServer, ServesThePageAndItsDataOnly) {
       {"GET", "/../CMakeLists.txt", 404, ""},
       {"GET", "/web/app.js", 404, ""},
       {"POST", "/api/state", 405, ""},
+      {"POST", "/api/control", 405, "read-only"},
+      {"GET", "/api/control", 404, ""},
       {"PUT", "/api/model", 405, ""},
       {"DELETE", "/", 405, ""},
       {"PATCH", "/api/stream", 405, ""},
@@ -144,6 +148,91 @@ TEST_F(WebViewServer, RefusesAStreamBeyondTheCapAndStopsWithStreamsOpen) {
   web->stop();  // must end the open streams, not wait for their readers
   for (auto& reader : readers) reader.join();
   EXPECT_FALSE(client().Get("/"));
+}
+
+// The view with its controls on (ruko-sim --http-control), over a ready arm.
+class WebViewControls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ruko::sim::Options options;
+    options.ready = true;
+    options.timeScale = 0.2;
+    sim = std::make_unique<ruko::sim::Simulator>(options);
+    std::string error;
+    ASSERT_TRUE(sim->start(&error)) << error;
+    ruko::sim::WebOptions webOptions;
+    webOptions.controls = true;
+    web = std::make_unique<ruko::sim::WebView>(*sim, webOptions);
+    ASSERT_TRUE(web->start(&error)) << error;
+  }
+
+  httplib::Result send(const std::string& line, const std::string& token, const char* host = nullptr) {
+    httplib::Client c("127.0.0.1", web->port());
+    c.set_read_timeout(5, 0);
+    httplib::Headers headers{{"X-Ruko-Token", token}};
+    if (host != nullptr) headers.emplace("Host", host);
+    return c.Post("/api/control", headers, line, "text/plain");
+  }
+
+  std::unique_ptr<ruko::sim::Simulator> sim;
+  std::unique_ptr<ruko::sim::WebView> web;
+};
+
+TEST_F(WebViewControls, CarriesOutChannelCommandsOnlyWithTheRunsTokenFromThisMachine) {
+  const std::string token = web->controlToken();
+  ASSERT_EQ(token.size(), 32u);
+  struct Case {
+    const char* line;
+    std::string token;
+    const char* host;
+    int status;
+    const char* reply;
+    int di36;  // board DI 36 (U_DI_00) afterwards
+  } cases[] = {
+      {"di 36 1", "", nullptr, 403, "needs the page's token", 0},
+      {"di 36 1", std::string(32, '0'), nullptr, 403, "needs the page's token", 0},
+      {"di 36 1", token.substr(0, 31), nullptr, 403, "needs the page's token", 0},
+      {"di 36 1", token, "rebound.example.com:80", 403, "by its address", 0},
+      {"di 36 1\ndi 37 1", token, nullptr, 400, "one command line", 0},
+      {"di 36 1", token, "localhost", 200, "ok", 1},
+      {"di 36 0\r\n", token, nullptr, 200, "ok", 0},
+      {"di 99 1", token, nullptr, 409, "error di: no input 99", 0},
+      {"frobnicate", token, nullptr, 409, "error unknown command", 0},
+  };
+  for (const Case& k : cases) {
+    auto r = send(k.line, k.token, k.host);
+    ASSERT_TRUE(r) << k.line;
+    EXPECT_EQ(r->status, k.status) << k.line << " host " << (k.host ? k.host : "-");
+    EXPECT_NE(r->body.find(k.reply), std::string::npos) << r->body;
+    EXPECT_EQ(sim->io().boardDI[36], static_cast<uint32_t>(k.di36)) << k.line;
+  }
+  // The token reaches a page loaded under this machine's address, never one under another name.
+  httplib::Client c("127.0.0.1", web->port());
+  auto model = c.Get("/api/model");
+  ASSERT_TRUE(model);
+  EXPECT_NE(model->body.find("\"controls\":true,\"token\":\"" + token + "\""), std::string::npos) << model->body;
+  auto rebound = c.Get("/api/model", httplib::Headers{{"Host", "rebound.example.com"}});
+  ASSERT_TRUE(rebound);
+  EXPECT_EQ(rebound->body.find(token), std::string::npos);
+  // Still nothing but GET and the control path.
+  auto other = c.Post("/api/state", httplib::Headers{{"X-Ruko-Token", token}}, "di 36 1", "text/plain");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 405);
+  EXPECT_EQ(sim->io().boardDI[36], 0u);
+}
+
+TEST_F(WebViewControls, TheSameLineDoesWhatTheControlChannelDoes) {
+  const std::string token = web->controlToken();
+  auto r = send("estop", token);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "ok sent to 0\n");
+  EXPECT_TRUE(sim->state().emergencyStop);
+  r = send("jog 2 +", token);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 409);
+  EXPECT_EQ(r->body, ruko::sim::ControlChannel::execute(*sim, "jog 2 +") + "\n");
+  EXPECT_NE(r->body.find("emergency stop"), std::string::npos) << r->body;
 }
 
 TEST(WebViewStart, RefusesAMissingPageABusyPortAndASecondStart) {

@@ -357,7 +357,8 @@ class MotionOnSimulator : public ruko::test::SimSession {
 };
 
 TEST_F(MotionOnSimulator, JointLinearAndTrackMovesArrive) {
-  double joints[6] = {0.3, 0.2, 0.4, 0, 0.1, 0};
+  // A working pose, away from the singularities a straight line or a track could not pass.
+  double joints[6] = {0.3, -0.3, 1.2, 0.5, 1.2, 0};
   EXPECT_EQ(robot->robotServiceJointMove(joints, true), 0);
   EXPECT_NEAR(sim->state().joints[0], 0.3, 1e-9);
   joints[0] = 0.1;
@@ -366,7 +367,7 @@ TEST_F(MotionOnSimulator, JointLinearAndTrackMovesArrive) {
 
   robot->robotServiceClearGlobalWayPointVector();
   for (double j1 : {0.0, 0.2, 0.5}) {
-    double p[6] = {j1, 0.2 + j1, 0.4, 0, 0.1, 0};
+    double p[6] = {j1, -0.3 + 0.4 * j1, 1.2, 0.5, 1.2, 0};
     ASSERT_EQ(robot->robotServiceAddGlobalWayPoint(p), 0);
   }
   EXPECT_EQ(robot->robotServiceTrackMove(CARTESIAN_MOVEP, true), 0);
@@ -453,9 +454,12 @@ std::atomic<int> g_progressReports{0};
 TEST_F(MotionOnSimulator, TrackReportsProgressAndLimitsSetTheDuration) {
   g_progressReports = 0;
   robot->robotServiceRegisterMovepStepNumNotifyCallback([](int, void*) { ++g_progressReports; }, nullptr);
+  // To the track's first point first, as a program does: a track from the upright pose would pass its singularity.
+  double first[6] = {0.0, -0.3, 1.2, 0.5, 1.2, 0};
+  ASSERT_EQ(robot->robotServiceJointMove(first, true), 0);
   robot->robotServiceClearGlobalWayPointVector();
   for (double j1 : {0.0, 0.2, 0.5, 0.7}) {
-    double p[6] = {j1, 0.2 + j1, 0.4, 0, 0.1, 0};
+    double p[6] = {j1, -0.3 + 0.4 * j1, 1.2, 0.5, 1.2, 0};
     ASSERT_EQ(robot->robotServiceAddGlobalWayPoint(p), 0);
   }
   EXPECT_EQ(robot->robotServiceTrackMove(CARTESIAN_MOVEP, true), 0);

@@ -29,6 +29,7 @@ class SimObservation : public ruko::test::SimSession {
 
   void SetUp() override {
     ruko::sim::Options options = ruko::test::simOptions(0.1);
+    options.joints = {0.0, -0.3, 1.2, 0.5, 1.2, 0.0};  // a working pose: a track from here passes no singularity
     options.user = "user";
     options.password = "hunter2-secret";
     startAndLogin(options);
@@ -37,7 +38,9 @@ class SimObservation : public ruko::test::SimSession {
 
 TEST_F(SimObservation, ATrackMoveLeavesItsStartWaypointsAndEnd) {
   const std::array<double, 6> start = sim->observe().arm.joints;
-  const double track[3][6] = {{0.1, 0.2, 0.4, 0, 0.1, 0}, {0.2, 0.3, 0.5, 0, 0.1, 0}, {0.4, 0.2, 0.4, 0, 0.1, 0}};
+  // Waypoints of a working pose, away from the singularities a track could not pass.
+  const double track[3][6] = {
+      {0.1, -0.3, 1.2, 0.5, 1.2, 0}, {0.2, -0.2, 1.3, 0.5, 1.2, 0}, {0.4, -0.3, 1.2, 0.5, 1.2, 0}};
   robot->robotServiceClearGlobalWayPointVector();
   for (const auto& joints : track) ASSERT_EQ(robot->robotServiceAddGlobalWayPoint(joints), 0);
   ASSERT_EQ(robot->robotServiceTrackMove(CARTESIAN_MOVEP, true), 0);

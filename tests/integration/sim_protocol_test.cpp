@@ -288,22 +288,10 @@ TEST_F(SimulatorProtocol, CompletionEventsFollowTheirReply) {
     int eventType;
     int eventCode;
   };
-  comm::ProtoCommunicationRobotStartupProfile startup;
-  for (comm::TcpParam* p : {startup.mutable_tcpparam()->mutable_paramautorun(),
-                            startup.mutable_tcpparam()->mutable_parammanual()}) {
-    p->set_positionx(0);
-    p->set_positiony(0);
-    p->set_positionz(0);
-    p->set_payload(0);
-  }
-  startup.set_readpose(true);
-  startup.set_staticcollisiondetect(true);
-  startup.set_collisionclass(6);
-  startup.set_maxacc(100);
   const std::vector<Case> cases{
       {80, "", 35, 0},                             // handshake succeeded
       {17, "", 21, 0},                             // shut-down done
-      {16, startup.SerializeAsString(), 20, 2},    // start-up done, working
+      {16, RawClient::startupProfile(), 20, 2},    // start-up done, working
       {20, generalBool(true), 11, 1},              // power on
       {89, "", 44, 0},                             // stop done
       {91, "", 45, 0},                             // pause done
@@ -379,41 +367,10 @@ TEST_F(SimulatorProtocol, PushesRunOnlyBetweenEnableAndDisable) {
 TEST_F(SimulatorProtocol, MoveEndsAtItsLastWaypoint) {
   RawClient client(m_sim->port());
   client.login();
-  common::RobotMove move;
-  common::RobotMoveProfile* profile = move.mutable_move_profile();
-  profile->set_movemode(static_cast<ruko::robot::movecondition::move_mode>(1));
-  profile->set_submovemode(static_cast<ruko::robot::movecondition::move_track>(0));
-  profile->set_teachmode(static_cast<ruko::robot::movecondition::teach_mode>(0));
-  profile->set_enableiterik(false);
-  profile->set_tooltrack(false);
-  for (common::Pos* p : {profile->mutable_toolinendposition()}) {
-    p->set_x(0);
-    p->set_y(0);
-    p->set_z(0);
-  }
-  common::Ori* o = profile->mutable_toolinendorientation();
-  o->set_w(1);
-  o->set_x(0);
-  o->set_y(0);
-  o->set_z(0);
-  profile->mutable_relativemove()->set_ena(false);
-  profile->mutable_relativemove()->mutable_relativeorientation();
-  profile->mutable_maxvelc();
-  profile->mutable_maxacc();
-  profile->set_blendradius(0);
-  profile->set_circularlooptimes(0);
-  profile->mutable_arrivalahead()->set_arrivalaheadstat(0);
-  profile->mutable_arrivalahead()->set_arrivalaheadthr(0);
-  common::ProtoRoadPoint* point = move.add_roadpointvector();
-  common::Pos* position = point->mutable_cartpos()->add_position();
-  position->set_x(0);
-  position->set_y(0);
-  position->set_z(0);
-  *point->mutable_orientation() = *o;
-  for (int i = 0; i < 6; ++i) point->add_jointpos(0.1 * (i + 1));
-  ASSERT_TRUE(move.IsInitialized()) << move.InitializationErrorString();
+  ASSERT_EQ(client.startUp(), 2);
+  const std::string move = ruko::test::moveBody(ruko::robot::movecondition::MODEJ, {{0.1, 0.2, 0.3, 0.4, 0.5, 0.6}});
 
-  const FakePacket* reply = client.request(22, move.SerializeAsString());
+  const FakePacket* reply = client.request(22, move);
   EXPECT_EQ(commonCode(reply), 0);
   const FakePacket* event = client.next(2, client.indexOf(reply) + 1);
   EXPECT_EQ(decode<comm::ProtoCommunicationRobotEvent>(event).eventtype(), 22);

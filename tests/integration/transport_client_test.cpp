@@ -209,6 +209,27 @@ TEST_F(TransportFraming, SkipsWhatIsNotAPacketAndResynchronises) {
   }
 }
 
+// The receive thread takes in whatever the socket holds: a stream cut anywhere between two segments gives
+// the packets a stream in one piece gives.
+TEST_F(TransportFraming, AStreamCutAtAnyByteDeliversTheSamePackets) {
+  const std::string stream = framePacket(40, "first") + "xy" + framePacket(41, "") + framePacket(42, "third");
+  for (size_t cut = 1; cut < stream.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const size_t before = client.deliveredCount();
+    ASSERT_TRUE(fake.sendRawSplit({stream.substr(0, cut), stream.substr(cut)}, 2ms));
+    flushWithMarker();
+    const auto d = client.delivered();
+    ASSERT_EQ(d.size(), before + 4);
+    EXPECT_EQ(d[before].type, 40);
+    EXPECT_EQ(d[before].body, "first");
+    EXPECT_EQ(d[before + 1].type, 41);
+    EXPECT_EQ(d[before + 1].body, "");
+    EXPECT_EQ(d[before + 2].type, 42);
+    EXPECT_EQ(d[before + 2].body, "third");
+  }
+  EXPECT_TRUE(client.getCurrentConnectStatus());
+}
+
 // Bursts far larger than the socket's buffers, one after another: every packet is handed on. (A look that
 // leaves a start marker's first bytes queued in the kernel can close the receive window on loopback; the
 // rest of the marker then never arrives and the link stalls for good.)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "move_bodies.h"
 #include "robotcommunication.pb.h"
 
 namespace ruko {
@@ -29,16 +30,7 @@ using std::chrono::milliseconds;
 // A bare TCP client that keeps every packet it reads, in order.
 class RawClient {
  public:
-  explicit RawClient(int port) {
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    const timeval turn{0, 20000};
-    setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &turn, sizeof(turn));
-  }
+  explicit RawClient(int port) : m_fd(connectLoopback(port, 20)) { EXPECT_GE(m_fd, 0) << "cannot connect"; }
   ~RawClient() { close(m_fd); }
 
   void send(int type, const std::string& body = "") {
@@ -91,6 +83,38 @@ class RawClient {
     request.set_passwd(password);
     const FakePacket* reply = this->request(0, request.SerializeAsString());
     ASSERT_NE(reply, nullptr);
+  }
+
+  // Starts the arm up (16) as a user's program does before it moves, and waits for the start-up's end (event
+  // 20); returns its code (2 working, 7 no arm), or -1 when no reply or event came.
+  int startUp() {
+    const size_t from = m_packets.size();
+    const FakePacket* reply = request(16, startupProfile());
+    if (reply == nullptr) return -1;
+    for (size_t at = from;;) {
+      const FakePacket* event = next(2, at);
+      if (event == nullptr) return -1;
+      ruko::robot::communication::ProtoCommunicationRobotEvent decoded;
+      if (decoded.ParseFromString(event->body) && decoded.eventtype() == 20) return decoded.eventcode();
+      at = indexOf(event) + 1;
+    }
+  }
+
+  // A start-up profile (16) with a zero TCP and collision class 6.
+  static std::string startupProfile() {
+    ruko::robot::communication::ProtoCommunicationRobotStartupProfile startup;
+    for (ruko::robot::communication::TcpParam* p : {startup.mutable_tcpparam()->mutable_paramautorun(),
+                                                    startup.mutable_tcpparam()->mutable_parammanual()}) {
+      p->set_positionx(0);
+      p->set_positiony(0);
+      p->set_positionz(0);
+      p->set_payload(0);
+    }
+    startup.set_readpose(true);
+    startup.set_staticcollisiondetect(true);
+    startup.set_collisionclass(6);
+    startup.set_maxacc(100);
+    return startup.SerializeAsString();
   }
 
  private:

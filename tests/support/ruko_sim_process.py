@@ -24,17 +24,34 @@ class SimProcess:
             stdout=self.output, stderr=subprocess.STDOUT, text=True)
         self.host = "127.0.0.1"
         self.port = None
+        self.control_port = None  # the local control channel (docs/simulator.md)
         deadline = time.monotonic() + 10
         while self.port is None and time.monotonic() < deadline and self.proc.poll() is None:
             self.output.seek(0)
-            found = re.search(r"listening on [0-9.]+:(\d+)", self.output.read())
-            if found:
+            printed = self.output.read()
+            found = re.search(r"listening on [0-9.]+:(\d+)", printed)
+            control = re.search(r"control channel on [0-9.]+:(\d+)", printed)
+            if found and (control or "--no-control" in flags):
                 self.port = int(found.group(1))
+                self.control_port = int(control.group(1)) if control else None
             else:
                 time.sleep(0.02)
         if self.port is None:
             self.stop()
             raise RuntimeError("ruko-sim did not start")
+
+    def control(self, line):
+        """Sends one command line to the control channel and returns its reply line."""
+        import socket
+        with socket.create_connection(("127.0.0.1", self.control_port), timeout=10) as channel:
+            channel.sendall((line + "\n").encode())
+            reply = b""
+            while not reply.endswith(b"\n"):
+                chunk = channel.recv(4096)
+                if not chunk:
+                    break
+                reply += chunk
+        return reply.decode().strip()
 
     def stop(self):
         if self.proc.poll() is None:

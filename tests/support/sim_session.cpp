@@ -12,6 +12,7 @@ using namespace std::chrono_literals;
 sim::Options simOptions(double timeScale) {
   sim::Options options;
   options.timeScale = timeScale;
+  options.ready = true;
   return options;
 }
 

@@ -16,7 +16,10 @@
 namespace ruko {
 namespace test {
 
-/** Simulator options for a facade test: every simulated duration scaled by `timeScale`. */
+/**
+ * Simulator options for a facade test: every simulated duration scaled by `timeScale`, and the arm ready to move
+ * (Options::ready: powered and started), since these tests are about the library, not the arm's start-up.
+ */
 sim::Options simOptions(double timeScale = 0.05);
 
 /** fastTiming() with a 2 s response wait: room for a simulated reply on a busy machine. */
@@ -32,8 +35,8 @@ std::unique_ptr<sim::Simulator> startSimulator(const sim::Options& options);
  * A facade logged in to an in-process simulator. Derive a fixture from it (add
  * ::testing::WithParamInterface<T> for a parameterised one) and call startAndLogin() from SetUp().
  *
- * The member order is part of the contract: the log capture exists before anything logs (so it sees the
- * line a facade's construction writes, "sdk log: Get movep joint range failed."), the timing table is in
+ * The member order is part of the contract: the log capture exists before anything logs (so it sees every
+ * line a facade's construction and login write), the timing table is in
  * force before anything waits, and the facade goes before the simulator it talks to. Members a derived
  * fixture adds are destroyed before all of these.
  */

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -93,6 +97,33 @@ TEST_F(ForwardKinematics, PositionCheckAgreesWithTheClosedForm) {
       }
     }
   }
+}
+
+// The check's kernel runs on a path chosen by the processor; every path must give the same bits, or the
+// solutions inverse kinematics keeps would depend on the machine. Angles at every scale the kernel serves, its
+// edges, beyond them (the C library's answer), and values that are not finite.
+TEST(PositionCheckSinCos, EveryInstructionSetPathGivesTheSameBits) {
+  std::mt19937 rng(5);
+  std::vector<double> angles = {0.0, -0.0, kPi / 4, -kPi / 4, kPi / 2, kPi, -kPi, 99999.99, -99999.99, 1e5, -1e5,
+                                3e7, 1e300, std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (double scale : {1e-9, 0.7, 2 * kPi, 50.0, 3e3, 9.9e4, 1e5, 3e7}) {
+    std::uniform_real_distribution<double> angle(-scale, scale);
+    for (int i = 0; i < 20000; ++i) angles.push_back(angle(rng));
+  }
+  const int n = static_cast<int>(angles.size());
+  std::vector<double> s0(n), c0(n), s1(n), c1(n);
+  // In batches of up to 40, as the check calls it, so every lane position and loop tail is used.
+  for (int at = 0; at < n; at += 37) {
+    const int count = std::min(37, n - at) - at % 3;
+    if (count <= 0) continue;
+    ASSERT_TRUE(ruko::sinCosForCheckPath(ruko::SinCosPath::Baseline, &angles[at], count, &s0[at], &c0[at]));
+    if (!ruko::sinCosForCheckPath(ruko::SinCosPath::Avx2, &angles[at], count, &s1[at], &c1[at])) {
+      GTEST_SKIP() << "no AVX2 on this processor: one path only";
+    }
+  }
+  EXPECT_EQ(std::memcmp(s0.data(), s1.data(), sizeof(double) * n), 0);
+  EXPECT_EQ(std::memcmp(c0.data(), c1.data(), sizeof(double) * n), 0);
 }
 
 TEST_F(ForwardKinematics, CalibratedChainOnceDeltasAreInstalled) {

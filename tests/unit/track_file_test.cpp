@@ -383,6 +383,89 @@ TEST_F(TrackFile, FacadeReaderAcceptsExtraNumbersAndClearsTheGlobalListOnFailure
   EXPECT_TRUE(log.contains("sdk log: Ik failed. waypoint index:1", LL_ERROR));
 }
 
+// ---- Fields that are not numbers ----------------------------------------------------------------------------
+
+TEST(TrackNumberFields, EveryFieldMustBeAWholeNumber) {
+  struct Case {
+    const char* text;
+    char separator;
+    bool numbers;
+  };
+  const Case cases[] = {
+      {"  331.5  -110.5 12 180 0 90 ", ' ', true}, {"331.5 -110.5 abc 180 0 90", ' ', false},
+      {"331.5 -110.5 12x 180 0 90", ' ', false},   {"1e3 -2.5E-1 +7 .5 5. 0\r", ' ', true},
+      {"1 2 - 4", ' ', false},                     {"0.1, 0.2 ,0.3,1,0,0,0,", ',', true},
+      {"0.1,,0.3", ',', false},                    {"0.1,0.2x,0.3", ',', false},
+      {"0.1,0.2,0.3 4", ',', false},               {"", ' ', true},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.text;
+    EXPECT_EQ(ruko::allFieldsAreNumbers(text.c_str(), text.size(), c.separator), c.numbers) << '"' << c.text << '"';
+  }
+}
+
+TEST_F(TrackFile, AFieldThatIsNotANumberFailsItsLineWithTheLineNumber) {
+  struct Case {
+    POSITION_ORIENTATION_TYPE type;
+    bool jumpFilterReader;
+    const char* bad;  // replaces the third field (z) of line 2
+  };
+  const Case cases[] = {
+      {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, false, "abc"},
+      {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, false, "12x"},
+      {POSITION_M_AND_QUATERNION_COMMA_SPLIT, false, "abc"},
+      {POSITION_M_AND_QUATERNION_COMMA_SPLIT, false, "0.3x"},
+      {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, true, "abc"},
+      {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, true, "12x"},
+  };
+  for (const Case& c : cases) {
+    const char separator = c.type == POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT ? ' ' : ',';
+    std::istringstream lines(poseFile(3, c.type));
+    std::string first;
+    std::string second;
+    std::string third;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    std::getline(lines, third);
+    std::vector<std::string> fields;
+    std::istringstream split(second);
+    for (std::string f; std::getline(split, f, separator);) fields.push_back(f);
+    ASSERT_GE(fields.size(), 3u);
+    fields[2] = c.bad;
+    std::string broken;
+    for (std::size_t i = 0; i < fields.size(); ++i) broken += (i == 0 ? "" : std::string(1, separator)) + fields[i];
+    const std::string path = write(first + "\n" + broken + "\n" + third + "\n");
+    log.clear();
+    std::vector<Point> points;
+    const int code = c.jumpFilterReader
+                         ? TarvekServices::handlePosesFromFileWithJumpFilter(path.c_str(), kHome, tool(), points)
+                         : TarvekServices::parseFileAsRoadpointSet(path.c_str(), c.type, kHome, tool(), points);
+    EXPECT_EQ(code, ErrCode_ParamError) << broken;
+    EXPECT_EQ(log.count("sdk log: track file field is not a number, lineIndex = 2", LL_ERROR), 1) << broken;
+    EXPECT_EQ(points.size(), 1u) << broken;
+  }
+}
+
+TEST_F(TrackFile, JumpFilterWarnsHowManyPointsItHeldAndTheFirstLine) {
+  // Five poses 50 mm apart: the filter holds every one after the first.
+  const std::string coarse =
+      "400 100 300 180 0 179\n450 100 300 180 0 179\n500 100 300 180 0 179\n"
+      "550 100 300 180 0 179\n600 100 300 180 0 179\n";
+  std::vector<Point> points;
+  ASSERT_EQ(TarvekServices::handlePosesFromFileWithJumpFilter(write(coarse).c_str(), kHome, tool(), points),
+            ErrnoSucc);
+  EXPECT_EQ(log.count("jump filter held 4 points back", LL_WARN), 1);
+  EXPECT_TRUE(log.contains("first lineIndex = 2", LL_WARN));
+  log.clear();
+  // A dense file passes untouched and says nothing.
+  ASSERT_EQ(TarvekServices::handlePosesFromFileWithJumpFilter(write("400 100 300 180 0 179\n402 100 300 180 0 179\n"
+                                                                    "404 100 300 180 0 179\n")
+                                                                  .c_str(),
+                                                              kHome, tool(), points),
+            ErrnoSucc);
+  EXPECT_FALSE(log.contains("jump filter held", LL_WARN));
+}
+
 // ---- Joint-angle lines ---------------------------------------------------------------------------------------
 
 TEST(TrackJointLines, FewerThanSixNumbersAreRefusedWithTheLineNumber) {
@@ -396,6 +479,9 @@ TEST(TrackJointLines, FewerThanSixNumbersAreRefusedWithTheLineNumber) {
       {"0.1,0.2,0.3,0.4,0.5", ErrCode_ParamError},
       {"", ErrCode_ParamError},
       {"0.1,0.2,x,0.4,0.5,0.6", ErrCode_ParamError},
+      {"0.1,0.2,0.3,0.4,0.5,0.6abc", ErrCode_ParamError},
+      {"0.1,0.2,0.3,0.4,0.5,0.6x", ErrCode_ParamError},
+      {"0.1;0.2;0.3;0.4;0.5;0.6\r", ErrnoSucc},
   };
   for (const Case& c : cases) {
     ruko::test::LogCapture log;

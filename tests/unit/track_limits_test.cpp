@@ -36,14 +36,18 @@ class TrackLimits : public ::testing::Test {
   TarvekServices services{nullptr};
 };
 
-TEST_F(TrackLimits, WithoutControllerTheFallbackRangeHolds) {
+TEST_F(TrackLimits, WithoutControllerTheFallbackRangeHoldsAndNothingIsReportedAsFailed) {
   for (int j = 0; j < 6; ++j) {
     EXPECT_EQ(services.jointRangeMinLimit()[j], -kRange);
     EXPECT_EQ(services.jointRangeMaxLimit()[j], kRange);
   }
-  log.clear();
   EXPECT_NE(services.safeLimitParamInit(), ErrnoSucc);
-  EXPECT_EQ(log.count("sdk log: Get movep joint range failed.", LL_ERROR), 1);
+  // Nothing was asked, so nothing failed: neither construction nor the call writes the failure line.
+  EXPECT_EQ(log.count("sdk log: Get movep joint range failed."), 0);
+  for (int j = 0; j < 6; ++j) {
+    EXPECT_EQ(services.jointRangeMinLimit()[j], -kRange);
+    EXPECT_EQ(services.jointRangeMaxLimit()[j], kRange);
+  }
 }
 
 TEST_F(TrackLimits, JointRangeBoundsPass) {
