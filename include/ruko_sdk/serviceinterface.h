@@ -46,9 +46,11 @@ class RUKO_SDK_API ServiceInterface {
 
   /**
    * Sends every library log line of the process (all facades) to `callback` with `arg`; a null callback
-   * sends them to standard output again. The callback runs on the logging thread, one line at a time,
-   * and must not call back into the library. Returns 0. The same as ruko::setLogCallback (logging.h), which
-   * also works before the first facade and can route or silence the library's diagnostic lines.
+   * sends them to standard output again. The callback runs on the thread that logs the line, one line at a
+   * time, with the library's log mutex held: it may run local computations (kinematics, conversions), and
+   * must not register a log callback or call anything that talks to the controller. Returns 0. The same as
+   * ruko::setLogCallback (logging.h), which also works before the first facade and can route or silence the
+   * library's diagnostic lines.
    */
   int robotServiceRegisterLogPrintCallback(RobotLogPrintCallback callback, void* arg);
 
@@ -93,6 +95,7 @@ class RUKO_SDK_API ServiceInterface {
   // the callback it replaced is neither running nor called again. A callback may log out, replace callbacks or
   // destroy the facade; the receive-thread callbacks must not wait for a controller reply (the registrations
   // of the three push callbacks below send one), since that thread is the one that would read it.
+  // Every callback's thread, locks held and what it may call: docs/architecture.md, "Callback contracts".
 
   /** Asks the controller to start or stop the joint-status push. */
   int robotServiceSetRealTimeJointStatusPush(bool enable);

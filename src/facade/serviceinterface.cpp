@@ -36,7 +36,7 @@ ServiceInterface::Impl::Impl()
 ServiceInterface::Impl::~Impl() {
   // On a library thread inside one of this facade's callbacks: that callback's forwarding function must not
   // touch this object once the application returns.
-  ruko::facade::CallbackScope::ownerDestroying(this);
+  ruko::CallbackScope::ownerDestroying(this);
   // The peripheral, track, force-control, motion and I/O services send through the connection services; no
   // library thread touches them.
   m_robotOtherService.reset();

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "facade/callback_slot.h"
+#include "transport/callback_slot.h"
 #include "io/robotioservice.h"
 #include "motion/robotmoveservice.h"
 #include "peripheral/robotconveyortrack.h"
@@ -65,11 +65,11 @@ struct __attribute__((visibility("hidden"))) ServiceInterface::Impl {
   std::unique_ptr<TarvekServices> m_tarvekServiceHandle;
 
   // The application's callbacks.
-  ruko::facade::CallbackSlot<RealTimeJointStatusCallback> m_realTimeJointStatusCallback;
-  ruko::facade::CallbackSlot<RealTimeRoadPointCallback> m_realTimeRoadPointCallback;
-  ruko::facade::CallbackSlot<RobotEventCallback> m_robotEventCallback;
-  ruko::facade::CallbackSlot<RealTimeEndSpeedCallback> m_robotEndSpeedCallback;
-  ruko::facade::CallbackSlot<RealTimeMovepStepNumNotifyCallback> m_movepProgressNotifyCallback;
+  ruko::WaitingCallbackSlot<RealTimeJointStatusCallback> m_realTimeJointStatusCallback;
+  ruko::WaitingCallbackSlot<RealTimeRoadPointCallback> m_realTimeRoadPointCallback;
+  ruko::WaitingCallbackSlot<RobotEventCallback> m_robotEventCallback;
+  ruko::WaitingCallbackSlot<RealTimeEndSpeedCallback> m_robotEndSpeedCallback;
+  ruko::WaitingCallbackSlot<RealTimeMovepStepNumNotifyCallback> m_movepProgressNotifyCallback;
 };
 
 #endif  // RUKO_FACADE_SERVICEINTERFACE_IMPL_H

@@ -212,6 +212,9 @@ class RobotUtilService {
   // The forms above forward here with a snapshot of the process-wide store (and a copy of the process-wide
   // joint range), so both give bit-identical results for the same parameters.
 
+  // robotFk(jointAngle, ...) hands in the borrowed store snapshot (ruko::borrowKinematicParams(), no
+  // reference held): `params` is read only before the first thing that may log or read the store, since a
+  // log callback may run kinematics on this thread and release that snapshot. Keep it so.
   static int robotFk(const ruko::KinematicParams& params, const double* jointAngle, int size,
                      ruko_robot_namespace::wayPoint_S& wayPoint);
   static int robotIk(const ruko::ArmModel& arm, const double* startPointJointAngle,

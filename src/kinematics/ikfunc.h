@@ -138,6 +138,10 @@ class Ikfunc {
   // One arm's own kinematics (ruko::ArmKinematics) instead of the process-wide store and range; the
   // forms above forward here. The caller keeps `params` and `range` alive and unchanged for the call.
 
+  // Borrowed parameters: the store-based ArmFk and ComputeIk_new above (and RobotUtilService::robotFk) hand
+  // these two ruko::borrowKinematicParams(), which holds no reference. Here `params` is read only before
+  // the first thing that may log or read the store: a log callback may run kinematics on this thread and
+  // release the snapshot. Keep it so (tests/unit/kinematic_borrow_test.cpp).
   static bool ArmFk(const ruko::KinematicParams& params, Pos& arm_pos, Ori& arm_ori, const double* joint_solve,
                     bool enableCom);
   static int ComputeIk_new(const ruko::KinematicParams& params, const JointRangeOfMotion& range,

@@ -73,7 +73,10 @@ std::shared_ptr<const KinematicParams> kinematicParams();
 // decrement are a noticeable part of it). Hazard: the reference points into this
 // thread's cached snapshot, which this thread's next read of the store may release.
 // Use it only for a computation that reads nothing else from the store and calls
-// nothing that might (no logging: a log callback can run kinematics).
+// nothing that might (no logging: a log callback can run kinematics). The functions
+// handed a borrowed reference say so at their declarations (Ikfunc::ArmFk and
+// ComputeIk_new on explicit parameters, RobotUtilService::robotFk on explicit
+// parameters); tests/unit/kinematic_borrow_test.cpp catches a breach under ASan.
 const KinematicParams& borrowKinematicParams();
 
 // Serialises writers: runs `edit` on a private copy of the current parameters and

@@ -1,4 +1,4 @@
-// Move execution: sending a move, the blocking wait on the move-finish queue and its outcome, the joint,
+// Move execution: sending a move, the blocking wait for the move end and its outcome, the joint,
 // linear, follow-mode and track moves, stop, pause and continue.
 #include "motion/robotmoveservice.h"
 
@@ -134,13 +134,8 @@ int RobotMoveService::moveBaseService(RobotMoveClass MoveType, const RobotMovePr
   }
 
   ruko::logPrint(LL_INFO, "sdk log: User blocking call motion interface.");
-  std::mutex& mutex = *m_robotBaseService->getRobotMoveAtTrackTargetPosMutexPtr();
-  std::condition_variable& condition = *m_robotBaseService->getRobotMoveAtTrackTargetPosConditonPtr();
-  {
-    // Cleared before sending: an event left by an earlier move never ends this one.
-    std::lock_guard<std::mutex> lock(mutex);
-    m_robotBaseService->clearMoveFinishEventQueue();
-  }
+  ruko::MoveEndWaiter& moveEnd = m_robotBaseService->moveEndWaiter();
+  moveEnd.arm();
   result = sendMoveOfClass(MoveType, moveProfile, wayPointVector, "sdk log: Move class not exist.");
   if (result != ErrnoSucc) {
     ruko::logPrint(LL_ERROR, "sdk log: robotMoveInterface return false, because server return false.");
@@ -148,34 +143,18 @@ int RobotMoveService::moveBaseService(RobotMoveClass MoveType, const RobotMovePr
     return result;
   }
 
-  RobotEventType ended = RobotEventInvalid;
-  RobotEventInfo endEvent{RobotEventInvalid, 0, std::string()};
-  bool beforeWait = false;
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    ended = m_robotBaseService->frontToMoveFinishEventQueue();
-    if (ended != RobotEventInvalid) {
-      // Queued while the request and its response were on their way (the queue was empty when it was
-      // sent): this move's end. Clearing it here would leave the call waiting for an event that already came.
-      beforeWait = true;
-    } else {
-      // No time limit: every disconnect, stop and fault queues an event. A wake-up that finds the queue empty
-      // is spurious and waits again.
-      condition.wait(lock, [&] { return m_robotBaseService->frontToMoveFinishEventQueue() != RobotEventInvalid; });
-      ended = m_robotBaseService->frontToMoveFinishEventQueue();
-    }
-    endEvent = m_robotBaseService->frontToMoveFinishEvent();
-  }
+  // No time limit and spurious wake-ups waited out by the waiter; an end that overtook the reply counts.
+  const ruko::MoveEndWaiter::Ended end = moveEnd.wait();
   {
     std::lock_guard<std::mutex> lock(m_lastMoveEndMutex);
-    m_lastMoveEndEvent = endEvent;
+    m_lastMoveEndEvent = end.event;
   }
-  moveEndEventType = ended;
-  if (beforeWait && ended == RobotEvent_atTrackTargetPos) {
+  moveEndEventType = end.type;
+  if (end.beforeWait && end.type == RobotEvent_atTrackTargetPos) {
     ruko::logPrint(LL_INFO, "sdk log: atTrackTargetPos singal before the response appears");
     result = ErrnoSucc;
   } else {
-    result = moveOutcome(ended);
+    result = moveOutcome(end.type);
   }
   ruko::logPrint(LL_INFO, "sdk log: User call motion interface finish.");
   return result;

@@ -4,10 +4,10 @@
 // The global move profile of one facade and the moves built on it: joint, linear, follow-mode and track
 // moves, blocking or not, with stop, pause and continue.
 //
-// A blocking move sends its request, then waits on the connection's move-finish queue until an event that
-// ends a move is queued (arrival, controller or hardware fault, stop, lost connection); that event decides
-// the result. There is no time limit: a lost connection or a logout queues socketDisconnected, which ends
-// the wait. One blocking move at a time per object; non-blocking moves may be issued in between.
+// A blocking move arms the connection's MoveEndWaiter, sends its request, then waits on the waiter until an
+// event that ends a move is posted (arrival, controller or hardware fault, stop, lost connection); that event
+// decides the result. There is no time limit: a lost connection or a logout posts socketDisconnected, which
+// ends the wait. One blocking move at a time per object; non-blocking moves may be issued in between.
 //
 // Threads: every method may be called from any application thread. The profile and the waypoint list are
 // guarded by one mutex; a move copies what it needs under it, so setters running meanwhile never tear a

@@ -2,17 +2,12 @@
 
 #include <utility>
 
+#include "transport/callback_slot.h"
 #include "util/log.h"
 
 using namespace ruko_robot_namespace;
 
 namespace ruko {
-
-namespace {
-// Set on an event thread whose dispatcher was destroyed from inside one of its own callbacks: from then on
-// that thread must not touch the dispatcher.
-thread_local bool t_dispatcherGone = false;
-}  // namespace
 
 bool RobotEventQueue::push(const RobotEventInfo& event) {
   const uint32_t w = m_wIdx.load(std::memory_order_relaxed);
@@ -72,7 +67,8 @@ void RobotEventDispatcher::stop() {
     return;
   }
   if (m_thread.get_id() == std::this_thread::get_id()) {
-    t_dispatcherGone = true;
+    // Destroyed from inside its own callback: run() learns it from its scope and leaves.
+    CallbackScope::ownerDestroying(this);
     m_thread.detach();
     ruko::logPrint(LL_WARN, "sdk log: Event thread released from inside its own callback; it ends after the callback returns.");
     return;
@@ -81,6 +77,7 @@ void RobotEventDispatcher::stop() {
 }
 
 void RobotEventDispatcher::run() {
+  const CallbackScope scope(this);
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(m_wakeMutex);
@@ -98,7 +95,7 @@ void RobotEventDispatcher::run() {
     info.eventContent = std::move(entry->m_eventContent);
     m_ring.pop();
     m_deliver(m_context, info);
-    if (t_dispatcherGone) {
+    if (scope.ownerGone()) {
       return;  // the dispatcher was destroyed by the callback
     }
   }

@@ -26,25 +26,9 @@ bool RobotEventIntake::endsMove(int type) {
          (type >= 2001 && type <= 2999 && type != RobotEventJointCollision);
 }
 
-void RobotEventIntake::pushMoveFinishLocked(RobotEventType type) {
-  m_moveFinishQueue.push_back(RobotEventInfo{type, 0, std::string()});
-}
-
-RobotEventType RobotEventIntake::frontMoveFinishLocked() const {
-  return m_moveFinishQueue.empty() ? RobotEventInvalid : m_moveFinishQueue.front().eventType;
-}
-
-RobotEventInfo RobotEventIntake::frontMoveFinishEventLocked() const {
-  return m_moveFinishQueue.empty() ? RobotEventInfo{RobotEventInvalid, 0, std::string()} : m_moveFinishQueue.front();
-}
-
 void RobotEventIntake::queueMoveFinish(const RobotEventInfo& event) {
-  {
-    std::lock_guard<std::mutex> lock(m_targetPosMutex);
-    m_moveFinishQueue.push_back(event);
-    m_targetPosCondition.notify_all();
-  }
-  // Outside the lock: the log sink takes its own mutex and may call the application.
+  m_moveEnd.post(event);
+  // Outside the waiter's lock: the log sink takes its own mutex and may call the application.
   ruko::logPrint(LL_INFO, "sdk log: Event caused motion disruption. type:%d desc:%s", static_cast<int>(event.eventType),
                  event.eventContent.c_str());
 }

@@ -1,17 +1,14 @@
 #ifndef RUKO_TRANSPORT_EVENT_INTAKE_H
 #define RUKO_TRANSPORT_EVENT_INTAKE_H
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-
 #include "ruko_sdk/robot_status_types.h"
 #include "transport/done_signal.h"
+#include "transport/move_end_waiter.h"
 
 namespace ruko {
 
 // Where every robot event ends up on the receive thread, pushed by the controller or made locally for a
-// lost connection. It wakes the library's own waiters in a fixed order of steps (move-finish queue,
+// lost connection. It wakes the library's own waiters in a fixed order of steps (move end,
 // start-up, shut-down, handshake, stop/pause/continue, the joint-6 rotation flag); handing the event on
 // to the application is the caller's business.
 //
@@ -32,7 +29,7 @@ class RobotEventIntake {
   void process(const ruko_robot_namespace::RobotEventInfo& event);
 
   // Our own side ended the connection (logout, destruction): every lifecycle and motion-control wait
-  // ends, and the move-finish queue gets a socket-disconnected entry so that a blocking move returns.
+  // ends, and the move-end waiter gets a socket-disconnected end so that a blocking move returns.
   void localDisconnect();
 
   DoneSignal& startupDone() { return m_startupDone; }      // payload: the start-up result code
@@ -42,16 +39,8 @@ class RobotEventIntake {
   DoneSignal& pauseDone() { return m_pauseDone; }
   DoneSignal& continueDone() { return m_continueDone; }
 
-  // The move-finish queue, guarded by the target-position mutex: appended and signalled here, tested,
-  // cleared and waited on by the motion services.
-  std::mutex& targetPosMutex() { return m_targetPosMutex; }
-  std::condition_variable& targetPosCondition() { return m_targetPosCondition; }
-  // The caller holds targetPosMutex() for these three.
-  void pushMoveFinishLocked(ruko_robot_namespace::RobotEventType type);
-  ruko_robot_namespace::RobotEventType frontMoveFinishLocked() const;
-  // The whole event at the front (type, code, content); type RobotEventInvalid when the queue is empty.
-  ruko_robot_namespace::RobotEventInfo frontMoveFinishEventLocked() const;
-  void clearMoveFinishLocked() { m_moveFinishQueue.clear(); }
+  // Where blocking moves wait for the event that ends them.
+  MoveEndWaiter& moveEnd() { return m_moveEnd; }
 
  private:
   void queueMoveFinish(const ruko_robot_namespace::RobotEventInfo& event);
@@ -64,9 +53,7 @@ class RobotEventIntake {
   DoneSignal m_pauseDone;
   DoneSignal m_continueDone;
 
-  std::mutex m_targetPosMutex;
-  std::condition_variable m_targetPosCondition;
-  std::deque<ruko_robot_namespace::RobotEventInfo> m_moveFinishQueue;
+  MoveEndWaiter m_moveEnd;
 };
 
 }  // namespace ruko

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "codec/protoencodedecode.h"
+#include "transport/callback_slot.h"
 #include "transport/event_intake.h"
 #include "transport/link_watch.h"
 #include "transport/packet_reader.h"
@@ -38,9 +39,6 @@ constexpr int kReceiveBufferBytes = 65536;
 // The client whose receive thread this is, if any: that thread must never block on the connection lock,
 // since its holder may be joining it.
 thread_local const RobotCommunicationClient* t_receivingFor = nullptr;
-
-// Set on a receive thread whose client was destroyed by one of its own callbacks.
-thread_local bool t_clientGone = false;
 
 void putInt32LittleEndian(char* out, int32_t value) {
   const auto u = static_cast<uint32_t>(value);
@@ -102,7 +100,7 @@ RobotCommunicationClient::~RobotCommunicationClient() {
     // ownerDestroyedOnThisThread() when the callback returns and leaves without touching this object, so
     // the socket can be closed here.
     if (m_threadId.get_id() == std::this_thread::get_id()) {
-      t_clientGone = true;
+      ruko::CallbackScope::ownerDestroying(this);
     }
     disconnectCommunicationServer();
     m_threadId.detach();
@@ -110,7 +108,7 @@ RobotCommunicationClient::~RobotCommunicationClient() {
   }
 }
 
-bool RobotCommunicationClient::ownerDestroyedOnThisThread() { return t_clientGone; }
+bool RobotCommunicationClient::ownerDestroyedOnThisThread() { return ruko::CallbackScope::threadOwnerGone(); }
 
 void RobotCommunicationClient::setServerIP(const std::string& serverIP) {
   std::lock_guard<std::mutex> lock(m_connectionMutex);
@@ -400,7 +398,7 @@ void RobotCommunicationClient::recvCommunicationPackageLoop() {
     // Fewer than 12 bytes leave no room for a type and the trailing check field and end marker.
     if (r >= 12) {
       responseProcess(socketFd, m_recvBuffer.get(), r - 8);
-      if (t_clientGone) {
+      if (ownerDestroyedOnThisThread()) {
         return;  // a callback destroyed the client
       }
     }
@@ -427,7 +425,7 @@ void RobotCommunicationClient::reportLostLink(int socketFd) {
   const int length = makeDisconnectEventCommunicationPackage();
   if (length > 0) {
     responseProcess(-1, m_recvBuffer.get(), length);
-    if (t_clientGone) {
+    if (ownerDestroyedOnThisThread()) {
       return;  // a callback destroyed the client
     }
   }
@@ -436,6 +434,8 @@ void RobotCommunicationClient::reportLostLink(int socketFd) {
 
 void RobotCommunicationClient::eventLoopThread() {
   t_receivingFor = this;
+  // Open for the thread's whole life: a callback that destroys this client marks it (see the destructor).
+  const ruko::CallbackScope scope(this);
   ruko::logPrint(LL_INFO, "sdk log: Receive data thread startup ...");
   recvCommunicationPackageLoop();
   ruko::logPrint(LL_INFO, "sdk log: Receive data thread exit.");

@@ -71,8 +71,8 @@ class RobotCommunicationClient {
   // On the receive thread, once, when it finds the link gone (the server closed it, or it stayed silent
   // past the deadline), after the disconnect packet went through responseProcess().
   virtual void linkLostProcess() {}
-  // True on a receive thread whose client was destroyed from inside one of its own callbacks: that thread
-  // must return without touching the client again.
+  // True on a receive thread whose client was destroyed from inside one of its own callbacks (its
+  // CallbackScope, see transport/callback_slot.h): that thread must return without touching the client again.
   static bool ownerDestroyedOnThisThread();
 
  private:

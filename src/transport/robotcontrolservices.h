@@ -15,6 +15,7 @@
 #include "ruko_sdk/robot_io_types.h"
 #include "ruko_sdk/robot_parameter_types.h"
 #include "ruko_sdk/robot_status_types.h"
+#include "transport/callback_slot.h"
 #include "transport/communicationrequest.h"
 #include "transport/event_dispatcher.h"
 #include "transport/event_intake.h"
@@ -30,12 +31,13 @@
 // Lock order on a request: the motion-control mutex, then a lifecycle or motion-control request mutex,
 // then the command type's request lock, then its slot mutex, then the client's send mutex. The receive
 // thread never waits for any of these except a slot mutex, which a requester holds only for short moments;
-// done events reach their waiters through DoneSignal, whose mutex no requester holds across a request.
+// done events reach their waiters through DoneSignal and move ends through MoveEndWaiter, whose mutexes no
+// requester holds across a request.
 //
 // Threads: the receive thread (while connected) runs the push handlers, the intake and the joint-status,
 // waypoint, end-speed and MoveP callbacks; the event thread (for the object's whole life) runs the event
-// callback. Destroying the object from inside one of those callbacks is detected: that thread is detached
-// and returns without touching the object again.
+// callback. Destroying the object from inside one of those callbacks is detected (CallbackScope, in
+// transport/callback_slot.h): that thread is detached and returns without touching the object again.
 class RobotControlServices : public RobotCommunicationClient {
  public:
   static constexpr int WAIT_RESPONSE_MAX_TIME_MSEC = 5000;
@@ -111,8 +113,8 @@ class RobotControlServices : public RobotCommunicationClient {
   int setRealTimeJointAnglePush(bool enable);
   int setRealTimeEndSpeedPush(bool enable);
 
-  // Registration may happen at any time, also while pushes flow; a callback already running finishes
-  // with the values it started with.
+  // Registration may happen at any time, also while pushes flow, and does not wait (NonWaitingCallbackSlot):
+  // a callback already running finishes with the values it started with.
   void robotServiceRegisterRealTimeJointStatusCallbackService(RealTimeJointStatusCallback callback, void* arg);
   void robotServiceRegisterRealTimeRoadPointCallbackService(RealTimeRoadPointCallback callback, void* arg);
   void robotServiceRegisterRealTimeEndSpeedCallbackService(RealTimeEndSpeedCallback callback, void* arg);
@@ -123,15 +125,8 @@ class RobotControlServices : public RobotCommunicationClient {
   // waits for the done event when the controller says so.
   int robotMoveControlService(RobotCommandType type);
 
-  // The move-finish queue; push, front and clear expect the target-position mutex to be held.
-  void pushEventToMoveFinishEventQueue(ruko_robot_namespace::RobotEventType type);
-  ruko_robot_namespace::RobotEventType frontToMoveFinishEventQueue();
-  ruko_robot_namespace::RobotEventInfo frontToMoveFinishEvent();
-  void clearMoveFinishEventQueue();
-  ruko_robot_namespace::RobotEventType getMoveFinishEventType() const;
-  void setMoveFinishEventType(ruko_robot_namespace::RobotEventType type);
-  std::condition_variable* getRobotMoveAtTrackTargetPosConditonPtr();
-  std::mutex* getRobotMoveAtTrackTargetPosMutexPtr();
+  // Where a blocking move waits for the event that ends it (arm before sending, wait after the reply).
+  ruko::MoveEndWaiter& moveEndWaiter() { return m_intake.moveEnd(); }
 
   // ---- Controller status and configuration ---------------------------------------------------------------
   int getTcpParamService(RobotTcpParam& tcpParam);
@@ -231,22 +226,6 @@ class RobotControlServices : public RobotCommunicationClient {
   void linkLostProcess() override;
 
  private:
-  template <class Callback>
-  struct CallbackSlot {
-    mutable std::mutex mutex;
-    Callback callback = nullptr;
-    void* arg = nullptr;
-    void set(Callback c, void* a) {
-      std::lock_guard<std::mutex> lock(mutex);
-      callback = c;
-      arg = a;
-    }
-    std::pair<Callback, void*> get() const {
-      std::lock_guard<std::mutex> lock(mutex);
-      return {callback, arg};
-    }
-  };
-
   using PushHandler = void (RobotControlServices::*)(CommunicationResponse&);
   struct PushRoute {
     RobotCommandType type;
@@ -298,11 +277,11 @@ class RobotControlServices : public RobotCommunicationClient {
   // Counts the links found lost; a request wait ends when it changes.
   std::atomic<uint64_t> m_linkLosses{0};
 
-  CallbackSlot<RobotEventCallback> m_robotEventCallback;
-  CallbackSlot<RealTimeEndSpeedCallback> m_robotEndSpeedCallback;
-  CallbackSlot<RealTimeMovepStepNumNotifyCallback> m_movepProgressNotifyCallback;
-  CallbackSlot<RealTimeJointStatusCallback> m_realTimeJointStatusCallback;
-  CallbackSlot<RealTimeRoadPointCallback> m_realTimeRoadPointCallback;
+  ruko::NonWaitingCallbackSlot<RobotEventCallback> m_robotEventCallback;
+  ruko::NonWaitingCallbackSlot<RealTimeEndSpeedCallback> m_robotEndSpeedCallback;
+  ruko::NonWaitingCallbackSlot<RealTimeMovepStepNumNotifyCallback> m_movepProgressNotifyCallback;
+  ruko::NonWaitingCallbackSlot<RealTimeJointStatusCallback> m_realTimeJointStatusCallback;
+  ruko::NonWaitingCallbackSlot<RealTimeRoadPointCallback> m_realTimeRoadPointCallback;
 
   // Serialise the lifecycle requests of one kind; held across the request and the wait for its event.
   std::mutex m_startupDoneMutex;
@@ -315,7 +294,6 @@ class RobotControlServices : public RobotCommunicationClient {
   std::mutex m_robotMoveControlStopMutex;
   std::mutex m_robotMoveControlPauseMutex;
   std::mutex m_robotMoveControlContinueMutex;
-  std::atomic<int> m_moveFinishEventType{ruko_robot_namespace::RobotEventInvalid};
 
   void setLoginFailure(int code, const std::string& reason, bool refused);
 

@@ -1,4 +1,4 @@
-// Pushes, robot events, the move-finish queue and motion control (stop, pause, continue).
+// Pushes, robot events, the move end and motion control (stop, pause, continue).
 #include "codec/protoencodedecode.h"
 #include "geometry/robotutilservice.h"
 #include "transport/robotcontrolservices.h"
@@ -129,30 +129,6 @@ void RobotControlServices::deliverEvent(void* self, const RobotEventInfo& event)
     callback.first(&event, callback.second);
   }
 }
-
-// ---- Move-finish queue ---------------------------------------------------------------------------------------
-
-void RobotControlServices::pushEventToMoveFinishEventQueue(RobotEventType type) { m_intake.pushMoveFinishLocked(type); }
-
-RobotEventType RobotControlServices::frontToMoveFinishEventQueue() { return m_intake.frontMoveFinishLocked(); }
-
-RobotEventInfo RobotControlServices::frontToMoveFinishEvent() { return m_intake.frontMoveFinishEventLocked(); }
-
-void RobotControlServices::clearMoveFinishEventQueue() { m_intake.clearMoveFinishLocked(); }
-
-RobotEventType RobotControlServices::getMoveFinishEventType() const {
-  return static_cast<RobotEventType>(m_moveFinishEventType.load());
-}
-
-void RobotControlServices::setMoveFinishEventType(RobotEventType type) {
-  m_moveFinishEventType.store(static_cast<int>(type));
-}
-
-std::condition_variable* RobotControlServices::getRobotMoveAtTrackTargetPosConditonPtr() {
-  return &m_intake.targetPosCondition();
-}
-
-std::mutex* RobotControlServices::getRobotMoveAtTrackTargetPosMutexPtr() { return &m_intake.targetPosMutex(); }
 
 // ---- Motion control ------------------------------------------------------------------------------------------
 

@@ -156,22 +156,16 @@ class FaultMatrix : public ::testing::Test {
     EXPECT_TRUE(engine->getCurrentConnectStatus());
   }
 
-  // Waits on the move-finish queue as a blocking move does; gives the event that ended the wait.
+  // Waits for a move end as a blocking move does; gives the event that ended the wait. An end posted before
+  // the waiter is inside its wait still ends it (the waiter was armed first), so `waiting` only tells that
+  // the thread has started.
   std::unique_ptr<Waiter> moveFinishWaiter(std::atomic<bool>& waiting) {
-    {
-      std::lock_guard<std::mutex> lock(*engine->getRobotMoveAtTrackTargetPosMutexPtr());
-      engine->clearMoveFinishEventQueue();
-    }
+    engine->moveEndWaiter().arm();
     auto waiter = std::make_unique<Waiter>([this, &waiting] {
-      std::unique_lock<std::mutex> lock(*engine->getRobotMoveAtTrackTargetPosMutexPtr());
       waiting = true;
-      engine->getRobotMoveAtTrackTargetPosConditonPtr()->wait_for(
-          lock, 3s, [this] { return engine->frontToMoveFinishEventQueue() != RobotEventInvalid; });
-      return static_cast<int>(engine->frontToMoveFinishEventQueue());
+      return static_cast<int>(engine->moveEndWaiter().waitUntil(std::chrono::steady_clock::now() + 3s).type);
     });
-    // Once the waiter has let go of the mutex it is inside its wait.
     EXPECT_TRUE(waitFor([&] { return waiting.load(); }));
-    std::lock_guard<std::mutex> lock(*engine->getRobotMoveAtTrackTargetPosMutexPtr());
     return waiter;
   }
 

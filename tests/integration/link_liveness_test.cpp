@@ -128,11 +128,8 @@ TEST_F(LinkLiveness, SilentControllerIsLostAtTheDeadlineByTheRoadOfAServerClose)
                       "CommunicationType_GetRobotMode",
                       LL_ERROR),
             1);
-  {
-    std::lock_guard<std::mutex> lock(*engine.getRobotMoveAtTrackTargetPosMutexPtr());
-    EXPECT_EQ(engine.frontToMoveFinishEventQueue(), RobotEvent_socketDisconnected) << "a blocking move would end";
-    engine.clearMoveFinishEventQueue();
-  }
+  EXPECT_EQ(engine.moveEndWaiter().first(), RobotEvent_socketDisconnected) << "a blocking move would end";
+  engine.moveEndWaiter().arm();
   EXPECT_TRUE(fake.waitForClientGone());
 
   // The same object connects again and is answered.

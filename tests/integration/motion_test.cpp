@@ -148,10 +148,7 @@ TEST_F(MotionOnFake, SpuriousWakeUpWaitsAgain) {
   ASSERT_TRUE(waitFor([&] { return log.contains("Successfully waited for a robotMove response"); }));
   const auto until = std::chrono::steady_clock::now() + 100ms;
   while (std::chrono::steady_clock::now() < until) {
-    {
-      std::lock_guard<std::mutex> lock(*engine->getRobotMoveAtTrackTargetPosMutexPtr());
-      engine->getRobotMoveAtTrackTargetPosConditonPtr()->notify_all();
-    }
+    engine->moveEndWaiter().wakeWithoutEnd();
     ASSERT_TRUE(stillRunning(result, 5ms)) << "a wake-up without an event ended the move";
   }
   fake.push(kEvent, eventBody(RobotEvent_atTrackTargetPos, 0, ""));

@@ -45,8 +45,7 @@ TEST(EventIntake, QueuesExactlyTheEventsThatEndAMove) {
     RobotEventIntake intake;
     log.clear();
     intake.process(makeEvent(c.type, 0, "why"));
-    std::lock_guard<std::mutex> lock(intake.targetPosMutex());
-    EXPECT_EQ(intake.frontMoveFinishLocked(), c.queued ? static_cast<RobotEventType>(c.type) : RobotEventInvalid);
+    EXPECT_EQ(intake.moveEnd().first(), c.queued ? static_cast<RobotEventType>(c.type) : RobotEventInvalid);
     const std::string line = "sdk log: Event caused motion disruption. type:" + std::to_string(c.type) + " desc:why";
     EXPECT_EQ(log.count(line, LL_INFO), c.queued ? 1 : 0);
   }
@@ -125,8 +124,7 @@ TEST(EventIntake, DisconnectEndsEveryWaitAndEveryMove) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     disconnect.join();
-    std::lock_guard<std::mutex> lock(intake.targetPosMutex());
-    EXPECT_EQ(intake.frontMoveFinishLocked(), RobotEvent_socketDisconnected);
+    EXPECT_EQ(intake.moveEnd().first(), RobotEvent_socketDisconnected);
   }
 }
 
