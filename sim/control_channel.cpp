@@ -7,11 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "text_numbers.h"
@@ -22,7 +24,8 @@ namespace sim {
 namespace {
 
 const char kHelp[] =
-    "ok commands: di ADDR 0|1; ai ADDR VALUE; tool-di PIN 0|1; tool-ai INDEX VALUE; event TYPE CODE [TEXT]; "
+    "ok commands: di ADDR|NAME 0|1; ai ADDR|NAME VALUE; tool-di PIN|NAME 0|1; tool-ai INDEX|NAME VALUE; "
+    "event TYPE CODE [TEXT]; "
     "estop; estop release; power-loss; jog JOINT +|- [STEP]; reset; state; help";
 
 std::vector<std::string> words(const std::string& line) {
@@ -33,7 +36,9 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
-bool toInt(const std::string& text, int* out) { return parseInt(text, out); }
+bool toInt(const std::string& text, int* out) {
+  return parseInt(text, out);
+}
 
 bool toFloat(const std::string& text, float* out) {
   double value = 0;
@@ -78,11 +83,48 @@ std::string stateLine(const Simulator& simulator) {
   return out.str();
 }
 
-// A digital or analog input at an index below `count`.
-template <typename Set>
-std::string setInput(const std::vector<std::string>& w, size_t count, bool digital, Set set) {
+// Runs of input names over addresses, as the library's I/O catalogue names them: a name is `prefix` followed by
+// one digit counting from `first`, at addresses from `address` on.
+struct NameRun {
+  const char* prefix;
+  int first;
+  int count;
+  int address;
+};
+
+const NameRun kBoardDINames[] = {{"SI0", 0, 8, 0},  {"SI1", 0, 8, 8}, {"CI0", 0, 4, 16},    {"CI1", 0, 4, 20},
+                                 {"LI0", 0, 6, 24}, {"F", 1, 6, 30},  {"U_DI_0", 0, 8, 36}, {"U_DI_1", 0, 8, 44}};
+const NameRun kBoardAINames[] = {{"VI", 0, 4, 0}};
+const NameRun kToolDINames[] = {{"T_DI/O_0", 0, 4, 0}};
+const NameRun kToolAINames[] = {{"T_AI_0", 0, 2, 0}};
+
+// The address of an input given by number or by name (letters in any case); false when it is neither.
+template <size_t N>
+bool inputAddress(const std::string& word, const NameRun (&runs)[N], int* address) {
+  if (toInt(word, address)) return true;
+  std::string upper = word;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const NameRun& run : runs) {
+    for (int k = 0; k < run.count; ++k) {
+      if (upper == run.prefix + std::to_string(run.first + k)) {
+        *address = run.address + k;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A digital or analog input at an index below `count`, given by number or by one of `names`.
+template <size_t N, typename Set>
+std::string setInput(const std::vector<std::string>& w, const NameRun (&names)[N], size_t count, bool digital,
+                     Set set) {
   int index = 0;
-  if (w.size() != 3 || !toInt(w[1], &index)) return "error usage: " + w[0] + (digital ? " INDEX 0|1" : " INDEX VALUE");
+  if (w.size() != 3) return "error usage: " + w[0] + (digital ? " ADDR|NAME 0|1" : " ADDR|NAME VALUE");
+  if (!inputAddress(w[1], names, &index)) {
+    return "error " + w[0] + ": no input named " + w[1] + " (an address, or a name such as " + names[0].prefix +
+           std::to_string(names[0].first) + ")";
+  }
   if (index < 0 || static_cast<size_t>(index) >= count) {
     return "error " + w[0] + ": no input " + w[1] + " (0 to " + std::to_string(count - 1) + ")";
   }
@@ -108,16 +150,20 @@ std::string ControlChannel::execute(Simulator& simulator, const std::string& lin
   if (command == "help") return kHelp;
   if (command == "state") return stateLine(simulator);
   if (command == "di") {
-    return setInput(w, io.boardDI.size(), true, [&](int i, float v) { simulator.setBoardInput(i, v != 0.0f); });
+    return setInput(w, kBoardDINames, io.boardDI.size(), true,
+                    [&](int i, float v) { simulator.setBoardInput(i, v != 0.0f); });
   }
   if (command == "ai") {
-    return setInput(w, io.boardAI.size(), false, [&](int i, float v) { simulator.setBoardAnalogInput(i, v); });
+    return setInput(w, kBoardAINames, io.boardAI.size(), false,
+                    [&](int i, float v) { simulator.setBoardAnalogInput(i, v); });
   }
   if (command == "tool-di") {
-    return setInput(w, io.toolPinLevel.size(), true, [&](int i, float v) { simulator.setToolInput(i, v != 0.0f); });
+    return setInput(w, kToolDINames, io.toolPinLevel.size(), true,
+                    [&](int i, float v) { simulator.setToolInput(i, v != 0.0f); });
   }
   if (command == "tool-ai") {
-    return setInput(w, io.toolAI.size(), false, [&](int i, float v) { simulator.setToolAnalogInput(i, v); });
+    return setInput(w, kToolAINames, io.toolAI.size(), false,
+                    [&](int i, float v) { simulator.setToolAnalogInput(i, v); });
   }
   if (command == "event") {
     int type = 0;
@@ -155,7 +201,9 @@ std::string ControlChannel::execute(Simulator& simulator, const std::string& lin
 
 ControlChannel::ControlChannel(Simulator& simulator) : m_simulator(simulator) {}
 
-ControlChannel::~ControlChannel() { stop(); }
+ControlChannel::~ControlChannel() {
+  stop();
+}
 
 bool ControlChannel::start(int port, std::string* error) {
   const auto fail = [&](const std::string& what) {
@@ -237,8 +285,8 @@ void ControlChannel::serve() {
         replies += "error line too long\n";
       }
       // A client that does not read its replies loses its connection rather than stall the channel.
-      if (!replies.empty() &&
-          send(client.fd, replies.data(), replies.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(replies.size())) {
+      if (!replies.empty() && send(client.fd, replies.data(), replies.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+                                  static_cast<ssize_t>(replies.size())) {
         closed.push_back(i);
       }
     }

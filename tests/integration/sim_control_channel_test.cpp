@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <future>
 #include <string>
@@ -90,8 +91,31 @@ TEST_F(ControlChannelOnSimulator, AnInputSetFromOutsideIsWhatTheLibraryReads) {
   EXPECT_EQ(sim->io().toolPinLevel[2], 1u);
 }
 
+// A user input set by its name is the input the library reads under that name.
+TEST_F(ControlChannelOnSimulator, AUserInputSetByNameIsTheOneTheLibraryReadsByThatName) {
+  for (const std::string name : {"U_DI_00", "U_DI_07", "U_DI_10", "u_di_17"}) {
+    SCOPED_TRACE(name);
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    double value = -1;
+    EXPECT_EQ(client->ask("di " + name + " 1"), "ok");
+    ASSERT_EQ(robot->robotServiceGetBoardIOStatus(RobotBoardUserDI, upper, value), 0);
+    EXPECT_EQ(value, 1.0);
+    EXPECT_EQ(client->ask("di " + name + " 0"), "ok");
+    ASSERT_EQ(robot->robotServiceGetBoardIOStatus(RobotBoardUserDI, upper, value), 0);
+    EXPECT_EQ(value, 0.0);
+  }
+  EXPECT_EQ(client->ask("ai VI2 0.5"), "ok");
+  EXPECT_FLOAT_EQ(sim->io().boardAI[2], 0.5f);
+  EXPECT_EQ(client->ask("tool-di T_DI/O_01 1"), "ok");
+  EXPECT_EQ(sim->io().toolPinLevel[1], 1u);
+  EXPECT_EQ(client->ask("tool-ai T_AI_01 2"), "ok");
+  EXPECT_FLOAT_EQ(sim->io().toolAI[1], 2.0f);
+}
+
 TEST_F(ControlChannelOnSimulator, ABadCommandGetsAnErrorLineAndChangesNothing) {
-  for (const char* line : {"", "bogus", "di 52 1", "di -1 1", "di 3 2", "di 3", "ai 0 nan", "ai 0 1e400",
+  for (const char* line : {"", "bogus", "di 52 1", "di -1 1", "di 3 2", "di 3", "di U_DI_18 1", "di U_DO_00 1",
+                           "ai VI4 1", "ai 0 nan", "ai 0 1e400",
                            "tool-di 4 1", "event", "event 26", "event x 1", "estop now", "power-loss twice"}) {
     SCOPED_TRACE(line);
     EXPECT_EQ(client->ask(line).compare(0, 6, "error "), 0);
