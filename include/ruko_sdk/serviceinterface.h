@@ -118,8 +118,9 @@ class RUKO_SDK_API ServiceInterface {
    * login leaves the connection open: end it with robotServiceLogout(). The long form reports the arm model
    * and its DH values.
    *
-   * After the login the library reads the controller's version, the arm's calibration, the joint-rotation
-   * flags and the controller's joint range (installed for inverse kinematics, process-wide). The first
+   * After the login the library reads the controller's version, the arm's calibration (when a real arm is
+   * attached and powered), the joint-rotation flags and the controller's joint range (an enabled one is
+   * installed for inverse kinematics, process-wide). The first
    * successful login of the process also sets the model of the static kinematics.
    * @param host the controller's IPv4 address or host name
    * @param port the controller's TCP port
@@ -194,8 +195,8 @@ class RUKO_SDK_API ServiceInterface {
    * callback on the facade's event thread; never with a library lock held. Once a registration has returned,
    * the callback it replaced is neither running nor called again. A callback may log out, replace callbacks or
    * destroy the facade; the receive-thread callbacks must not wait for a controller reply (the registrations
-   * of the three push callbacks below send one), since that thread is the one that would read it. A
-   * registration outlives logout and login; a null callback removes it.
+   * of the three push callbacks below send one), since that thread is the one that would read it. A null
+   * callback removes the registration.
    */
   ///@{
 
@@ -297,8 +298,7 @@ class RUKO_SDK_API ServiceInterface {
    * @param readPose the controller's read-pose setting, sent as given
    * @param staticCollisionDetect whether static collision detection is on
    * @param boardBaxAcc the interface board's maximum acceleration, sent unchanged (the examples use 1000)
-   * @param result receives the controller's start-up state (blocking only; ROBOT_SERVICE_WORKING when the
-   *   arm is up)
+   * @param result receives the state the controller's start-up event reports (blocking only)
    * @param IsBolck true: wait up to 60 s for the start-up verdict; false: return once the controller has
    *   accepted the request
    * @return 0 (when blocking, look at `result` too); ErrCode_ParamError; when blocking also
@@ -385,7 +385,7 @@ class RUKO_SDK_API ServiceInterface {
   int robotServiceGetRobotCollisionCurrentService(int& grade);
 
   /**
-   * The controller's device information (type, revision, versions, ...).
+   * The controller's device information (type, revision, joint and board versions, ...).
    * @param devInfo receives it
    * @return the request's code
    */
@@ -402,8 +402,8 @@ class RUKO_SDK_API ServiceInterface {
    */
   int robotServiceCollisionRecover();
   /**
-   * Confirms (or not) the joint positions the controller asks about after a position deviation.
-   * @param confirm true to confirm
+   * The joint-position recovery request, with its confirmation flag.
+   * @param confirm sent as 1 (true) or 0 (false)
    * @return the request's code
    */
   int robotServiceJointPosRecover(bool confirm);
@@ -439,7 +439,7 @@ class RUKO_SDK_API ServiceInterface {
    */
   int robotServiceGetRobotJointStatus(ruko_robot_namespace::JointStatus* jointStatus, int size);
   /**
-   * The controller's diagnosis record (power, brakes, safety and bus state, ...).
+   * The controller's diagnosis record (bus state, arm power, controller temperature, ...).
    * @param robotDiagnosis receives it
    * @return the request's code
    */
@@ -469,19 +469,19 @@ class RUKO_SDK_API ServiceInterface {
   ///@{
 
   /**
-   * Moves the arm to its origin pose (the controller's own move).
+   * The set-at-origin-pose request (no body).
    * @return the request's code
    */
   int robotServiceSetRobotAtOriginPose();
   /**
-   * The safety pause signal of the operational safety device.
-   * @param data the signal's value
+   * Sets the ORPE pause value.
+   * @param data the value
    * @return the request's code
    */
   int robotServiceSetRobotOrpePause(uint8_t data);
   /**
-   * The safety stop signal of the operational safety device.
-   * @param data the signal's value
+   * Sets the ORPE stop value (0 clears the safety stop flag, 1 sets it).
+   * @param data the value
    * @return the request's code
    */
   int robotServiceSetRobotOrpeStop(uint8_t data);
@@ -537,7 +537,7 @@ class RUKO_SDK_API ServiceInterface {
    */
   int robotServiceSetRobotSafetyConfig(const ruko_robot_namespace::RobotSafetyConfig& safetyConfig);
   /**
-   * The safety status of the operational safety device.
+   * The ORPE safety status.
    * @param safetyStatus receives it
    * @return the request's code
    */
@@ -550,7 +550,7 @@ class RUKO_SDK_API ServiceInterface {
    * Board inputs and outputs by type and name ("SI00", "U_DO_10", "VO0", ...) or by type and address; tool
    * pins by "T_DI/O_00" to "T_DI/O_03" or address 0..3, tool analog inputs "T_AI_00" and "T_AI_01". A name
    * or address outside that catalogue, or a type that does not fit the call, gives ErrCode_ParamError with
-   * nothing sent. Digital values are 0 or 1, analog ones volts as the controller reports them.
+   * nothing sent. Digital values are 0 or 1, analog ones as the controller reports them.
    */
   ///@{
 
@@ -1216,19 +1216,19 @@ class RUKO_SDK_API ServiceInterface {
    */
   int robotServiceSetNoArrivalAhead();
   /**
-   * A move counts as arrived this far before its target; stored unchecked.
+   * Arrival ahead by distance; stored unchecked and applied to later moves.
    * @param distance metres
    * @return 0
    */
   int robotServiceSetArrivalAheadDistanceMode(double distance);
   /**
-   * A move counts as arrived this long before it reaches its target; stored unchecked.
+   * Arrival ahead by time; stored unchecked and applied to later moves.
    * @param second seconds
    * @return 0
    */
   int robotServiceSetArrivalAheadTimeMode(double second);
   /**
-   * Blending into the next move this far before the target; stored unchecked.
+   * Arrival ahead blending by distance; stored unchecked and applied to later moves.
    * @param distance metres
    * @return 0
    */
@@ -1622,7 +1622,7 @@ class RUKO_SDK_API ServiceInterface {
    */
   int robotServiceOfflineTrackMoveStartup(bool IsBolck);
   /**
-   * Stops playing the offline track; a blocking start returns.
+   * Stops playing the offline track; this ends a blocking robotServiceOfflineTrackMoveStartup.
    * @return the request's code
    */
   int robotServiceOfflineTrackMoveStop();
@@ -1654,7 +1654,7 @@ class RUKO_SDK_API ServiceInterface {
    * Runs an identification trajectory of the controller (read the result with getDynIdentifyResultsService);
    * blocking, it returns as a move does. A null file name or a type outside Robot_Dyn_identify_traj gives
    * ErrCode_ParamError, nothing sent.
-   * @param trackFile the trajectory's file name on the controller
+   * @param trackFile the trajectory's file name, sent to the controller
    * @param type the trajectory's type
    * @param subtype its subtype, sent unchecked
    * @param isBolck true to wait for the end of the trajectory
