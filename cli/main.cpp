@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "interrupt.h"
 #include "output.h"
 #include "sim_control.h"
 
@@ -19,6 +20,7 @@ constexpr int kUsageError = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+  rukocli::installInterruptHandling();  // before the library starts any thread
   rukocli::separateLibraryOutput();
   rukocli::Connection c;
 
