@@ -30,7 +30,12 @@ const char* const kExitStatusHelp =
     "  3 connection or request failure (10003-10010, 10023, 10024); 4 kinematics or frame error (10011-10017);\n"
     "  5 motion request or move control failure (10018-10022, 11025-11028);\n"
     "  6 move ended by a controller event (20000-21999); 7 hardware or safety fault (22000-22999);\n"
-    "  8 login refused: user name or password.\n"
+    "  8 login refused: user name or password;\n"
+    "  130 interrupted by Ctrl-C or SIGTERM (a move, track, start-up or shut-down in progress is stopped first;\n"
+    "  a second Ctrl-C quits at once). `events` ends on Ctrl-C with 0.\n"
+    "Units: joint angles in radians, poses in metres and radians (x y z rx ry rz), track files in millimetres and\n"
+    "  degrees. Joint targets are checked against the arm's joint range before anything is sent\n"
+    "  (--no-limit-check skips the check).\n"
     "Connection options also come from RUKO_HOST, RUKO_PORT, RUKO_USER and RUKO_PASSWORD.";
 
 int exitClass(int code) {
