@@ -6,6 +6,7 @@ import signal
 import socket
 import subprocess
 import time
+from types import SimpleNamespace
 
 import pytest
 
@@ -32,7 +33,10 @@ def state(sim):
 
 
 def start(sim, *args):
+    """The ruko program started against `sim` (anything with a host and port), its output captured."""
     env = dict(os.environ, RUKO_HOST=sim.host, RUKO_PORT=str(sim.port))
+    # A ThreadSanitizer build otherwise pauses a second at exit, which is not the program's own time.
+    env["TSAN_OPTIONS"] = ":".join(filter(None, [env.get("TSAN_OPTIONS"), "atexit_sleep_ms=0"]))
     return subprocess.Popen([os.environ["RUKO_CLI"], *args], env=env, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True)
 
@@ -75,9 +79,7 @@ def test_ctrl_c_outside_motion_ends_the_program_at_once(slow_sim):
     with socket.socket() as silent:
         silent.bind(("127.0.0.1", 0))
         silent.listen(1)
-        env = dict(os.environ, RUKO_HOST="127.0.0.1", RUKO_PORT=str(silent.getsockname()[1]))
-        program = subprocess.Popen([os.environ["RUKO_CLI"], "status"], env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True)
+        program = start(SimpleNamespace(host="127.0.0.1", port=silent.getsockname()[1]), "status")
         connection, _ = silent.accept()
         with connection:
             time.sleep(0.3)
