@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "interrupt.h"
 #include "output.h"
 #include "ruko_sdk/arm_kinematics.h"
 #include "ruko_sdk/logging.h"
@@ -31,7 +30,12 @@ const char* const kExitStatusHelp =
     "  3 connection or request failure (10003-10010, 10023, 10024); 4 kinematics or frame error (10011-10017);\n"
     "  5 motion request or move control failure (10018-10022, 11025-11028);\n"
     "  6 move ended by a controller event (20000-21999); 7 hardware or safety fault (22000-22999);\n"
-    "  8 login refused: user name or password.\n"
+    "  8 login refused: user name or password;\n"
+    "  130 interrupted by Ctrl-C or SIGTERM (a move, track, start-up or shut-down in progress is stopped first;\n"
+    "  a second Ctrl-C quits at once). `events` ends on Ctrl-C with 0.\n"
+    "Units: joint angles in radians, poses in metres and radians (x y z rx ry rz), track files in millimetres and\n"
+    "  degrees. Joint targets are checked against the arm's joint range before anything is sent\n"
+    "  (--no-limit-check skips the check).\n"
     "Connection options also come from RUKO_HOST, RUKO_PORT, RUKO_USER and RUKO_PASSWORD.";
 
 int exitClass(int code) {
@@ -57,7 +61,10 @@ void logNowhere(rrn::LOG_LEVEL, const char*, void*) {}
 
 }  // namespace
 
-int exitStatus(int code) { return code != 0 && g_loginRefused.load() ? kLoginRefusedStatus : exitClass(code); }
+int exitStatus(int code) {
+  if (code == kInterruptedCode) return kInterruptedStatus;
+  return code != 0 && g_loginRefused.load() ? kLoginRefusedStatus : exitClass(code);
+}
 
 void configureLibraryOutput(int verbose) {
   ruko::setLogCallback(verbose >= 1 ? logToStderr : logNowhere, nullptr);
@@ -143,6 +150,23 @@ int solve(const std::vector<double>& pose, const std::vector<double>& reference,
   return ServiceInterface::robotServiceRobotIk(reference.data(), position, ori, solution);
 }
 
+// Runs one motion call (`call` returns its code) so that Ctrl-C or SIGTERM stops the arm (MotionInterrupt). A
+// failure is reported as fail() does; an interrupted call reports the interruption and how the stop went
+// instead, and gives kInterruptedCode.
+template <typename Call>
+int motion(const Connection& c, ServiceInterface& robot, const std::string& what, Call call) {
+  MotionInterrupt guard(robot);
+  const int code = call();
+  const int stopCode = guard.end();
+  if (!interrupted()) return code != 0 ? fail(c, what, code) : 0;
+  const std::string outcome = stopCode == 0 ? "the arm was stopped"
+                                            : "the stop failed: error " + std::to_string(stopCode) + ": " +
+                                                  describe(stopCode);
+  if (c.json) print(Record().text("interrupted", what).flag("stopped", stopCode == 0), true);
+  std::fprintf(stderr, "ruko: %s: interrupted: %s\n", what.c_str(), outcome.c_str());
+  return kInterruptedCode;
+}
+
 int printDone(const Connection& c, const std::string& what) {
   print(Record().text("done", what), c.json);
   return 0;
@@ -192,9 +216,13 @@ int startup(const Connection& c, int collisionClass, double payload, bool block)
   rrn::ToolDynamicsParam tool{};
   tool.payload = payload;
   rrn::ROBOT_SERVICE_STATE result = rrn::ROBOT_SERVICE_READY;
-  const int code = s.robot().rootServiceRobotStartup(tool, static_cast<uint8_t>(collisionClass), true, true, 1000,
-                                                     result, block);
-  if (code != 0) return fail(c, "start-up", code);
+  ServiceInterface& robot = s.robot();
+  if (const int code = motion(c, robot, "start-up", [&] {
+        return robot.rootServiceRobotStartup(tool, static_cast<uint8_t>(collisionClass), true, true, 1000, result,
+                                             block);
+      })) {
+    return code;
+  }
   print(Record().text("done", "startup").number("result", static_cast<int>(result)).flag("working",
                                                                                           result == rrn::ROBOT_SERVICE_WORKING),
         c.json);
@@ -204,7 +232,10 @@ int startup(const Connection& c, int collisionClass, double payload, bool block)
 int shutdown(const Connection& c, bool block) {
   Session s(c);
   if (s.loginCode() != 0) return s.loginCode();
-  if (const int code = s.robot().robotServiceRobotShutdown(block)) return fail(c, "shut-down", code);
+  ServiceInterface& robot = s.robot();
+  if (const int code = motion(c, robot, "shut-down", [&] { return robot.robotServiceRobotShutdown(block); })) {
+    return code;
+  }
   return printDone(c, "shutdown");
 }
 
@@ -270,7 +301,10 @@ int moveJoint(const Connection& c, const std::vector<double>& joints, bool block
   if (s.loginCode() != 0) return s.loginCode();
   std::vector<double> q = joints;
   if (const int code = checkAgainstArm(c, s.robot(), q.data(), "joint move")) return code;
-  if (const int code = s.robot().robotServiceJointMove(q.data(), block)) return fail(c, "joint move", code);
+  ServiceInterface& robot = s.robot();
+  if (const int code = motion(c, robot, "joint move", [&] { return robot.robotServiceJointMove(q.data(), block); })) {
+    return code;
+  }
   print(Record().text("done", "move joint").numbers("joints", joints).flag("arrived", block), c.json);
   return 0;
 }
@@ -285,7 +319,11 @@ int moveLine(const Connection& c, const std::vector<double>& pose, bool block) {
     return fail(c, "inverse kinematics", code);
   }
   if (const int code = checkAgainstArm(c, s.robot(), target.jointpos, "line move")) return code;
-  if (const int code = s.robot().robotServiceLineMove(target.jointpos, block)) return fail(c, "line move", code);
+  ServiceInterface& robot = s.robot();
+  if (const int code =
+          motion(c, robot, "line move", [&] { return robot.robotServiceLineMove(target.jointpos, block); })) {
+    return code;
+  }
   print(Record()
             .text("done", "move line")
             .numbers("pose", pose)
@@ -493,10 +531,14 @@ int moveTrack(const Connection& c, const std::string& file, int format, bool acc
     }
   }
   robot.robotServiceRegisterMovepStepNumNotifyCallback(onTrackProgress, &progress);
-  const int code = robot.moveTarvekTrack(path.c_str(), current.jointPos, tool);
-  // Detached before `progress` goes: once the registration returns, the callback is no longer running.
-  robot.robotServiceRegisterMovepStepNumNotifyCallback(nullptr, nullptr);
-  if (code != 0) return fail(c, "track run", code);
+  if (const int code = motion(c, robot, "track run", [&] {
+        const int run = robot.moveTarvekTrack(path.c_str(), current.jointPos, tool);
+        // Detached before `progress` goes: once the registration returns, the callback is no longer running.
+        robot.robotServiceRegisterMovepStepNumNotifyCallback(nullptr, nullptr);
+        return run;
+      })) {
+    return code;
+  }
   print(Record()
             .text("done", "move track")
             .number("points", static_cast<double>(progress.track.size()))
@@ -629,10 +671,6 @@ int ioSet(const Connection& c, const std::string& name, double value) {
 
 namespace {
 
-std::atomic<bool> g_interrupted{false};
-
-void onSignal(int) { g_interrupted.store(true); }
-
 // Lines printed by the library's threads, counted so `--count` can end the stream.
 struct Stream {
   bool json = false;
@@ -697,8 +735,11 @@ int events(const Connection& c, int count, double seconds, bool pushes) {
   Stream stream;
   stream.json = c.json;
   stream.limit = count;
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
+  // Ctrl-C is this command's ordinary end: it wakes the wait below.
+  InterruptScope ctrlC([&stream](InterruptScope&) {
+    std::lock_guard<std::mutex> lock(stream.mutex);
+    stream.changed.notify_all();
+  });
   robot.robotServiceRegisterRobotEventInfoCallback(onEvent, &stream);
   if (pushes) {
     robot.robotServiceRegisterRealTimeJointStatusCallback(onJointStatus, &stream);
@@ -708,8 +749,8 @@ int events(const Connection& c, int count, double seconds, bool pushes) {
   const auto start = std::chrono::steady_clock::now();
   {
     std::unique_lock<std::mutex> lock(stream.mutex);
-    // The signal handler can only set a flag: look at it every 50 ms.
-    while (!g_interrupted.load() && !stream.linkLost && !(count > 0 && stream.lines >= count) &&
+    // The time limit is looked at every 50 ms.
+    while (!interrupted() && !stream.linkLost && !(count > 0 && stream.lines >= count) &&
            !(seconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds))) {
       stream.changed.wait_for(lock, std::chrono::milliseconds(50));
     }

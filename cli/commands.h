@@ -18,9 +18,15 @@ struct Connection {
   bool checkLimits = true;  // motion commands: joint targets compared with the arm's joint range before sending
 };
 
+/** What a command returns when SIGINT or SIGTERM interrupted it (no library code is negative). */
+constexpr int kInterruptedCode = -1;
+
 /** Exit status of a library code: 0 success, 2 bad input, then one value per class of code (see --help). */
 int exitClass(int code);
-/** The exit status of a command's result: exitClass, or the login-refused status when the login was refused. */
+/**
+ * The exit status of a command's result: kInterruptedStatus (130) for kInterruptedCode, the login-refused status
+ * when the login was refused, else exitClass.
+ */
 int exitStatus(int code);
 /** What of the library's output reaches the terminal (standard error): nothing, its log lines, or also its
  * diagnostics. Process-wide; set before the first facade. */

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "interrupt.h"
 #include "output.h"
 #include "sim_control.h"
 
@@ -19,6 +20,7 @@ constexpr int kUsageError = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+  rukocli::installInterruptHandling();  // before the library starts any thread
   rukocli::separateLibraryOutput();
   rukocli::Connection c;
 
@@ -44,22 +46,26 @@ int main(int argc, char** argv) {
     };
   };
 
-  app.add_subcommand("status", "joint angles, pose, state and diagnosis of the arm")
+  app.add_subcommand("status",
+                    "joint angles (rad), flange pose (m, rad), state and diagnosis of the arm "
+                    "(brake_engaged: the brake holds the joints)")
       ->callback(run([&] { return rukocli::status(c); }));
 
   int collisionClass = 6;
   double payload = 0.0;
   bool noWait = false;
-  CLI::App* up = app.add_subcommand("startup", "start the arm up (waits for the verdict)");
+  CLI::App* up = app.add_subcommand("startup", "start the arm up (waits for the verdict; Ctrl-C stops and quits)");
   up->add_option("--collision", collisionClass, "collision class")->capture_default_str()->check(CLI::Range(0, 10));
   up->add_option("--payload", payload, "tool payload (kg)")->capture_default_str()->check(CLI::Range(0.0, 100.0));
   up->add_flag("--no-wait", noWait, "return once the controller has the request");
   up->callback(run([&] { return rukocli::startup(c, collisionClass, payload, !noWait); }));
-  CLI::App* down = app.add_subcommand("shutdown", "shut the arm down");
+  CLI::App* down = app.add_subcommand("shutdown", "shut the arm down (waits for it; Ctrl-C stops and quits)");
   down->add_flag("--no-wait", noWait, "return once the controller has the request");
   down->callback(run([&] { return rukocli::shutdown(c, !noWait); }));
 
-  CLI::App* move = app.add_subcommand("move", "move the arm (waits for the arrival unless --no-wait)");
+  CLI::App* move = app.add_subcommand("move",
+                                    "move the arm (waits for the arrival unless --no-wait); Ctrl-C or SIGTERM stops "
+                                    "the arm and exits 130");
   move->require_subcommand(1);
   std::vector<double> target;
   CLI::App* joint = move->add_subcommand("joint", "joint move to six joint angles, in radians (not degrees)");
@@ -104,7 +110,7 @@ int main(int argc, char** argv) {
 
   for (const char* what : {"stop", "pause", "continue"}) {
     const std::string command = what;
-    app.add_subcommand(command, command + " the current move")
+    app.add_subcommand(command, command + " the current move (from another shell or after --no-wait)")
         ->callback(run([&c, command] { return rukocli::moveControl(c, command); }));
   }
 
@@ -124,7 +130,8 @@ int main(int argc, char** argv) {
   int count = 0;
   double seconds = 0.0;
   bool noPushes = false;
-  CLI::App* events = app.add_subcommand("events", "stream robot events and real-time pushes until Ctrl-C");
+  CLI::App* events =
+      app.add_subcommand("events", "stream robot events and real-time pushes until Ctrl-C (exit 0) or a lost link (exit 3)");
   events->add_option("--count", count, "stop after this many lines")->check(CLI::NonNegativeNumber);
   events->add_option("--seconds", seconds, "stop after this long")->check(CLI::NonNegativeNumber);
   events->add_flag("--no-pushes", noPushes, "events only: no joint status, waypoint or end speed");

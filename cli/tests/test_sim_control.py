@@ -27,7 +27,8 @@ def test_a_fault_from_outside_ends_the_move_with_its_code(sim):
     mover = subprocess.Popen([os.environ["RUKO_CLI"], "move", "joint", *far], env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     deadline = time.monotonic() + 10
-    while "moving=1" not in ruko(sim, "sim", "state").stdout and time.monotonic() < deadline:
+    # Asked directly: a program started for each look would let a slow (sanitizer) build miss the move.
+    while "moving=1" not in sim.control("state") and time.monotonic() < deadline:
         time.sleep(0.02)
     assert ruko(sim, "sim", "event", "2101", "5", "joint", "fault").stdout.startswith("ok sent to")
     out, err = mover.communicate(timeout=30)
