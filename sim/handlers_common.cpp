@@ -29,7 +29,7 @@ std::string serialise(const google::protobuf::MessageLite& message) {
   return message.SerializeAsString();
 }
 
-std::string commonReply(Ctx& c) { return commonResultBody(c.code); }
+std::string commonReply(Ctx& c) { return commonResultBody(c.code, c.ok() ? std::string() : c.message); }
 
 std::string generalInt(Ctx& c, int value) {
   comm::ProtoCommunicationGeneralData reply;

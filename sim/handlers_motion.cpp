@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
 #include "sim_paths.h"
@@ -33,12 +34,26 @@ bool refusedUnlessReadyToMove(Ctx& c) {
   }
   if (arm.serviceState == service::Working && arm.powerOn && arm.brakeReleased && !arm.emergencyStop) return false;
   c.code = kRefused;
+  c.message = arm.emergencyStop ? "the emergency stop is held"
+              : !arm.powerOn    ? "the arm is powered off (start it up first)"
+              : arm.serviceState != service::Working ? "the arm is not started up (start it up first)"
+                                                     : "the brakes are engaged (start the arm up first)";
   return true;
 }
 
 bool refusedOutsideRange(Ctx& c, const std::array<double, 6>& joints) {
-  if (jointRangeOf(c.s).contains(joints)) return false;
+  const JointRange range = jointRangeOf(c.s);
+  if (range.contains(joints)) return false;
   c.code = kRefused;
+  for (size_t i = 0; i < joints.size(); ++i) {
+    if (!(joints[i] >= range.min[i] && joints[i] <= range.max[i])) {
+      char text[160];
+      std::snprintf(text, sizeof text, "joint %zu target %.6g rad is outside the joint range [%.6g, %.6g] rad", i + 1,
+                    joints[i], range.min[i], range.max[i]);
+      c.message = text;
+      break;
+    }
+  }
   return true;
 }
 

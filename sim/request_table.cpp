@@ -221,7 +221,7 @@ HandlerResult handleRequest(HandlerHost& host, SimState& state, const FakePacket
     unknown.body = commonResultBody(kRefused, "unknown command type");
     return unknown;
   }
-  Ctx c{host, state, request, row->type, errorCode, request.at, HandlerResult(), false};
+  Ctx c{host, state, request, row->type, errorCode, request.at, HandlerResult(), false, std::string()};
   c.result.body = row->handler(c);
   if (c.malformed) {
     HandlerResult refused;

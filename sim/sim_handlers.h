@@ -75,6 +75,7 @@ struct Ctx {
   Clock::time_point now;
   HandlerResult result;
   bool malformed = false;
+  std::string message;  // the reason commonReply gives with a refusal (the reply's error text); empty: none
 
   bool ok() const { return code == 0; }
 

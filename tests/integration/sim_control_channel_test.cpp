@@ -148,8 +148,23 @@ TEST_F(ControlChannelOnSimulator, TheEmergencyStopHaltsTheArmUntilItsRelease) {
   EXPECT_EQ(move.get(), 21300);
   double joints[6] = {0.2, -0.3, 1.2, 0.5, 1.2, 0.0};
   EXPECT_EQ(robot->robotServiceJointMove(joints, true), ErrCode_ResponseReturnError);
+  EXPECT_EQ(robot->robotServiceDescribeError(ErrCode_ResponseReturnError),
+            "the controller refused the request: the emergency stop is held");
   EXPECT_EQ(client->ask("estop release"), "ok sent to 1");
   EXPECT_EQ(robot->robotServiceJointMove(joints, true), 0);
+}
+
+// A refused move says why, in the reply's error text the library hands on.
+TEST_F(ControlChannelOnSimulator, ARefusedMoveSaysWhy) {
+  double outside[6] = {0.2, -3.5, 1.2, 0.5, 1.2, 0.0};
+  EXPECT_EQ(robot->robotServiceJointMove(outside, true), ErrCode_ResponseReturnError);
+  const std::string why = robot->robotServiceDescribeError(ErrCode_ResponseReturnError);
+  EXPECT_NE(why.find("joint 2 target -3.5 rad is outside the joint range"), std::string::npos) << why;
+  EXPECT_EQ(client->ask("power-loss"), "ok sent to 1");
+  double joints[6] = {0.2, -0.3, 1.2, 0.5, 1.2, 0.0};
+  EXPECT_EQ(robot->robotServiceJointMove(joints, true), ErrCode_ResponseReturnError);
+  EXPECT_EQ(robot->robotServiceDescribeError(ErrCode_ResponseReturnError),
+            "the controller refused the request: the arm is powered off (start it up first)");
 }
 
 TEST_F(ControlChannelOnSimulator, AfterAPowerLossTheArmMovesOnlyOnceStartedUpAgain) {
