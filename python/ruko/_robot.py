@@ -593,22 +593,26 @@ class Robot:
         self._path(points, _ruko.CARTESIAN_MOVEP, "path move", speed, acceleration, blend, blocking, timeout)
 
     def run_track_file(self, path: str, progress: Optional[Callable[[int, int], Any]] = None,
-                       timeout: Optional[float] = None, check_limits: Optional[bool] = None) -> int:
+                       timeout: Optional[float] = None, check_limits: Optional[bool] = None,
+                       accept_filtered: bool = False) -> int:
         """Runs a track file of tool poses, one ``x y z rx ry rz`` line each in millimetres and degrees (the file
         format's own units): a joint move to its first point, then the track. Returns the number of points.
 
         The track is prepared first (each point solved from the current joints on, with the current tool) and
         every point checked against the joint range before the arm moves. The preparation's jump filter keeps the
         previous value of a coordinate that steps by more than 5 mm or an angle that steps by more than 15
-        degrees, and segments of fewer than five points are skipped: write dense files. ``progress(index,
-        total)`` is called on the library's receive thread with the index of each point reached. Blocking;
-        ``timeout`` (s) stops the arm and raises ``ruko.TimeoutError``."""
+        degrees, and segments of fewer than five points (between reversals of direction) are not run: such a
+        track is refused with ``RobotError`` naming the lines, nothing moved, unless ``accept_filtered=True``.
+        Write dense files. ``progress(index, total)`` is called on the library's receive thread with the index
+        (from 0) of each point reached. Blocking; ``timeout`` (s) stops the arm and raises ``ruko.TimeoutError``."""
         service = self.service
         reference = self.joints
-        code, points, _ = service.tarvekRoadPointHandle(str(path), reference, self._tool._desc())
+        code, points, boundaries = service.tarvekRoadPointHandle(str(path), reference, self._tool._desc())
         self._check(code, "track %s" % path)
+        if not accept_filtered:
+            _refuse_filtered(str(path), points, boundaries)
         for index, point in enumerate(points):
-            self._limits(list(point.flangeWayPoint.jointpos), "track %s point %d" % (path, index + 1), check_limits)
+            self._limits(list(point.flangeWayPoint.jointpos), "track %s line %d" % (path, index + 1), check_limits)
         total = len(points)
         if progress is not None:
             report = progress
@@ -734,6 +738,50 @@ class Robot:
         """callback(index) on the receive thread while a MoveP track runs."""
         self._register("on_movep_progress", "robotServiceRegisterMovepStepNumNotifyCallback", callback,
                        "MoveP progress callback")
+
+
+def _line_ranges(lines: typing.Sequence[int]) -> str:
+    """1, 2, 3, 7 -> "1-3, 7"."""
+    runs: List[List[int]] = []
+    for line in lines:
+        if runs and runs[-1][1] == line - 1:
+            runs[-1][1] = line
+        else:
+            runs.append([line, line])
+    return ", ".join(str(a) if a == b else "%d-%d" % (a, b) for a, b in runs)
+
+
+def _refuse_filtered(path: str, points: typing.Sequence[Any], boundaries: typing.Sequence[int]) -> None:
+    """Raises RobotError when the prepared track is not the one the file describes: lines whose pose the jump
+    filter held back, or segments too short to be run (the run would skip them and still succeed)."""
+    held = []
+    with open(path, encoding="utf-8", errors="replace") as lines:
+        for index, (line, point) in enumerate(zip(lines, points)):
+            try:
+                fields = [float(v) for v in line.split()[:6]]
+            except ValueError:
+                continue
+            if len(fields) < 6:
+                continue
+            written = geo.matrix_quaternion(geo.rpy_matrix(*(math.radians(v) for v in fields[3:6])))
+            p, q = point.endPosition, point.endOrientation
+            position = max(abs(p.x - fields[0] / 1000), abs(p.y - fields[1] / 1000), abs(p.z - fields[2] / 1000))
+            prepared = (q.w, q.x, q.y, q.z)
+            turn = min(max(abs(a - b) for a, b in zip(prepared, written)),
+                       max(abs(a + b) for a, b in zip(prepared, written)))
+            if position > 1e-6 or turn > 1e-6:  # a held value is off by 5 mm or 15 degrees at least
+                held.append(index + 1)
+    skipped: List[int] = []
+    for first, last in zip(boundaries, boundaries[1:]):
+        if last - first + 1 < 5:
+            skipped += [n + 1 for n in range(first, last + 1) if not skipped or skipped[-1] < n + 1]
+    if held or skipped:
+        what = "track %s:" % path
+        if held:
+            what += " the jump filter (a step over 5 mm or 15 degrees) held back lines %s;" % _line_ranges(held)
+        if skipped:
+            what += " segments of fewer than five points would be skipped: lines %s;" % _line_ranges(skipped)
+        raise RobotError(_ruko.ErrCode_ParamError, what + " nothing was moved (accept_filtered=True runs it as prepared)")
 
 
 def _positive(value: Optional[float], name: str) -> Optional[float]:

@@ -305,3 +305,50 @@ def test_deg_helper_and_docstrings():
         doc = getattr(ruko.Robot, name).__doc__
         assert doc and len(doc) > 60, name
     assert "0.436 rad/s" in ruko.Robot.move_joint.__doc__ and "0.03 m/s" in ruko.Robot.move_line.__doc__
+
+
+# ---- track files ---------------------------------------------------------------------------------------
+def write_track(path, robot, steps):
+    """Tool positions along an arc through the flange's current position, `steps` (metres) apart about."""
+    x, y, z, rx, ry, rz = robot.pose
+    lines = []
+    for i, step in enumerate(steps):
+        a = step * i / 0.03
+        lines.append("%.9f %.9f %.9f %.12f %.12f %.12f\n" % (
+            1000 * (x + 0.03 * (math.cos(a) - 1)), 1000 * (y + 0.03 * math.sin(a)), 1000 * (z + 0.0005 * i),
+            math.degrees(rx), math.degrees(ry), math.degrees(rz)))
+    path.write_text("".join(lines))
+    return path
+
+
+def test_run_track_file_reports_progress_and_ends_at_the_last_point(robot, tmp_path):
+    start = robot.pose[:3]
+    track = write_track(tmp_path / "dense.txt", robot, [0.004] * 12)
+    reached = []
+    assert robot.run_track_file(str(track), progress=lambda index, total: reached.append((index, total))) == 12
+    assert reached and reached[-1] == (11, 12)
+    assert [index for index, _ in reached] == sorted(index for index, _ in reached)
+    last = [float(v) / 1000 for v in track.read_text().splitlines()[-1].split()[:3]]
+    # The run smooths the joints, so the arm ends near the last point rather than on it.
+    assert math.dist(robot.pose[:3], last) < math.dist(start, last) / 2
+
+
+@pytest.mark.parametrize("steps, says", [
+    ([0.05] * 5, "the jump filter (a step over 5 mm or 15 degrees) held back lines 2-5"),
+    ([0.004] * 3, "segments of fewer than five points would be skipped: lines 1-3"),
+])
+def test_a_track_the_preparation_changed_is_refused_unless_accepted(robot, tmp_path, steps, says):
+    track = write_track(tmp_path / "track.txt", robot, steps)
+    before = robot.joints
+    with pytest.raises(ruko.RobotError) as raised:
+        robot.run_track_file(str(track))
+    assert says in str(raised.value) and "nothing was moved" in str(raised.value)
+    assert robot.joints == pytest.approx(before, abs=1e-9)
+    robot.run_track_file(str(track), accept_filtered=True)
+
+
+def test_run_track_file_times_out_and_stops(robot, tmp_path):
+    track = write_track(tmp_path / "long.txt", robot, [0.004] * 40)
+    with pytest.raises(ruko.TimeoutError):
+        robot.run_track_file(str(track), timeout=0.2)
+    assert stands_still(robot)
