@@ -222,6 +222,13 @@ class _Call(threading.Thread):
             self.done.set()
 
 
+def _slice_until(deadline: Optional[float]) -> float:
+    """The next wait: one slice, or less when the deadline comes sooner."""
+    if deadline is None:
+        return _SLICE
+    return max(0.0, min(_SLICE, deadline - time.monotonic()))
+
+
 def _timeout_of(timeout: Optional[float]) -> Optional[float]:
     if timeout is None:
         return None
@@ -294,7 +301,7 @@ class Robot:
         deadline = None if limit is None else time.monotonic() + limit
         expired = False
         try:
-            while not worker.done.wait(_SLICE):
+            while not worker.done.wait(_slice_until(deadline)):
                 if deadline is not None and time.monotonic() >= deadline:
                     expired = True
                     break
@@ -622,8 +629,8 @@ class Robot:
             code = self._wait(lambda: service.moveTarvekTrack(str(path), reference, self._tool._desc()),
                               "track %s" % path, timeout)
         finally:
-            if progress is not None:
-                service.robotServiceRegisterMovepStepNumNotifyCallback(None)
+            if progress is not None:  # the application's own MoveP callback, if any, back in place
+                service.robotServiceRegisterMovepStepNumNotifyCallback(self._callbacks.get("on_movep_progress"))
         self._check(code, "track %s" % path)
         return total
 
@@ -781,7 +788,8 @@ def _refuse_filtered(path: str, points: typing.Sequence[Any], boundaries: typing
             what += " the jump filter (a step over 5 mm or 15 degrees) held back lines %s;" % _line_ranges(held)
         if skipped:
             what += " segments of fewer than five points would be skipped: lines %s;" % _line_ranges(skipped)
-        raise RobotError(_ruko.ErrCode_ParamError, what + " nothing was moved (accept_filtered=True runs it as prepared)")
+        what += " nothing was moved (accept_filtered=True runs it as prepared)"
+        raise RobotError(_ruko.ErrCode_ParamError, what)
 
 
 def _positive(value: Optional[float], name: str) -> Optional[float]:

@@ -117,7 +117,7 @@ def test_bad_timeouts_are_refused_before_sending(robot, timeout):
     assert robot.joints == pytest.approx(HOME, abs=1e-6)
 
 
-def test_interrupted_start_up_returns_at_once(sim):
+def test_start_up_timeout_returns_at_once(sim):
     with ruko.connect(sim.host, sim.port) as robot:
         robot.shutdown()
         with pytest.raises(ruko.TimeoutError, match="start-up did not end within 0.001 s"):
@@ -324,9 +324,14 @@ def write_track(path, robot, steps):
 def test_run_track_file_reports_progress_and_ends_at_the_last_point(robot, tmp_path):
     start = robot.pose[:3]
     track = write_track(tmp_path / "dense.txt", robot, [0.004] * 12)
-    reached = []
+    reached, own = [], []
+    robot.on_movep_progress(own.append)
     assert robot.run_track_file(str(track), progress=lambda index, total: reached.append((index, total))) == 12
     assert reached and reached[-1] == (11, 12)
+    assert not own  # the progress callback stood in for the application's during the run...
+    robot.run_track_file(str(track))
+    robot.on_movep_progress(None)
+    assert own  # ...and the application's is back afterwards
     assert [index for index, _ in reached] == sorted(index for index, _ in reached)
     last = [float(v) / 1000 for v in track.read_text().splitlines()[-1].split()[:3]]
     # The run smooths the joints, so the arm ends near the last point rather than on it.
