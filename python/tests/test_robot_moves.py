@@ -183,12 +183,13 @@ def test_moves_take_lists_tuples_and_numpy_arrays_and_return_lists(robot, conver
 
 def test_speed_sets_how_long_a_joint_move_takes(robot):
     durations = []
-    for speed in (0.5, 1.0):
+    for speed in (0.25, 1.0):
         robot.move_joint(HOME)
         started = time.monotonic()
         robot.move_joint(FAR, speed=speed, acceleration=10.0)
         durations.append(time.monotonic() - started)
-    assert durations[0] > 1.5 * durations[1]
+    # Four times slower in arm time; the round trips around the move blur that on a loaded machine.
+    assert durations[0] > 2 * durations[1]
 
 
 @pytest.mark.parametrize("call, message", [
