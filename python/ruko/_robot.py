@@ -89,19 +89,19 @@ def check(code: SupportsInt, what: str = "") -> None:
 def fk(joints: _Vector) -> List[float]:
     """Flange pose ``[x, y, z, rx, ry, rz]`` (metres, radians) of six joint angles (radians), on the process-wide
     arm model (the first login's); no controller needed. ``Robot.fk`` uses that robot's own model."""
-    code, pose = _ruko._fkPose(list(joints))
+    code, pose = _ruko._fkPose(joints)  # type: ignore[arg-type]  # numpy arrays too, without a copy
     if code:
         raise RobotError(code, "forward kinematics")
-    return list(pose)
+    return pose
 
 
 def ik(pose: _Vector, ref: _Vector) -> List[float]:
     """Joint angles (radians) that reach the flange pose ``pose``, the solution nearest to the six reference angles
     ``ref``; process-wide arm model as for ``fk``."""
-    code, joints = _ruko._ikJoints(list(pose), list(ref))
+    code, joints = _ruko._ikJoints(pose, ref)  # type: ignore[arg-type]  # numpy arrays too
     if code:
         raise RobotError(code, "inverse kinematics")
-    return list(joints)
+    return joints
 
 
 def deg(*angles: float) -> List[float]:
@@ -675,7 +675,7 @@ class Robot:
         """The current flange pose ``[x, y, z, rx, ry, rz]``, read from the controller."""
         code, waypoint = self.service.robotServiceGetCurrentWaypointInfo()
         self._check(code, "current waypoint")
-        return list(_ruko._waypointPose(waypoint))
+        return _ruko._waypointPose(waypoint)
 
     @property
     def pose(self) -> List[float]:
@@ -702,15 +702,16 @@ class Robot:
     # computes with its own. Read at each call, so a new login's model is followed.
     def fk(self, joints: _Vector) -> List[float]:
         """Flange pose ``[x, y, z, rx, ry, rz]`` of six joint angles on this robot's arm model (local)."""
-        code, pose = self.service._fkPose(list(joints))
+        code, pose = self.service._fkPose(joints)  # type: ignore[arg-type]  # numpy arrays too, without a copy
         self._check(code, "forward kinematics")
-        return list(pose)
+        return pose
 
     def ik(self, pose: _Vector, ref: Optional[_Vector] = None) -> List[float]:
         """Joint angles reaching the flange pose ``pose``, nearest to ``ref`` (default: the current joints)."""
-        code, joints = self.service._ikJoints(list(pose), list(ref) if ref is not None else self.joints)
+        reference = ref if ref is not None else self.joints
+        code, joints = self.service._ikJoints(pose, reference)  # type: ignore[arg-type]  # numpy arrays too
         self._check(code, "inverse kinematics")
-        return list(joints)
+        return joints
 
     def _solve(self, pose: List[float], ref: typing.Sequence[float]) -> List[float]:
         """Joints that put the tool centre point at `pose`."""
