@@ -29,7 +29,8 @@ the lines elsewhere; ``ruko.log_to_logging()`` brings them back.
 from ._native import _ruko  # an ImportError that names the interpreter the module was built for
 from ._ruko import *  # noqa: F401,F403  (records, enumerations, ServiceInterface)
 from ._logging import log_to_logging
-from ._robot import IoMap, LoginRefused, Robot, RobotError, check, connect, fk, ik  # noqa: F401
+from ._robot import (  # noqa: F401
+    IoMap, LimitError, LoginRefused, Robot, RobotError, TimeoutError, Tool, check, connect, deg, fk, ik)
 
 log_to_logging()
 

@@ -57,7 +57,7 @@ def test_blocking_move_lets_other_python_threads_run(robot):
     thread = threading.Thread(target=reader)
     thread.start()
     moving.set()
-    robot.move_joint(ASIDE, block=True)
+    robot.move_joint(ASIDE, blocking=True)
     moving.clear()
     done.set()
     thread.join()
@@ -80,7 +80,7 @@ def test_callbacks_deliver_pushes_and_events(robot):
     robot.on_end_speed(speeds.append)
     robot.on_event(events.append)
     try:
-        robot.move_joint(HOME, block=False)
+        robot.move_joint(HOME, blocking=False)
         assert wait_for(lambda: statuses and waypoints and speeds)
         assert wait_for(lambda: any(e.eventType == ruko.RobotEvent_atTrackTargetPos for e in events))
     finally:

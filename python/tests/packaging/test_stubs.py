@@ -15,6 +15,7 @@ import ruko
 pytest.importorskip("mypy", reason="mypy (Debian python3-mypy) checks the stubs")
 
 PACKAGE_PARENT = os.path.dirname(os.path.dirname(os.path.abspath(ruko.__file__)))
+EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "examples")
 
 # Code a user writes; with the stubs mypy finds nothing wrong in it, also for Python 3.9 and without implicit
 # re-exports (the names of ruko's __init__ must be exported explicitly).
@@ -51,6 +52,10 @@ BAD = [
     ('ruko.__version__ + 1', r'Unsupported operand types for \+ \("str" and "int"\)'),
     ('ruko.ServiceInterface().robotServiceLogin("127.0.0.1", "8899", "user", "password")',
      r'Argument 2 to "robotServiceLogin" of "ServiceInterface" has incompatible type "str"; expected "int"'),
+    ('ruko.connect().move_joint([0.0] * 6, block=True)',
+     r'Unexpected keyword argument "block" for "move_joint" of "Robot"'),
+    ('ruko.connect().move_line([0.3, 0.0, 0.3, 3.14, 0.0, 0.0], speed="fast")',
+     r'Argument "speed" to "move_line" of "Robot" has incompatible type "str"; expected "Optional\[float\]"'),
     ('ruko.ServiceInterface.getErrDescByCode("10002")',
      r'Argument 1 to "getErrDescByCode" of "ServiceInterface" has incompatible type "str"; expected "int"'),
 ]
@@ -59,11 +64,15 @@ BAD = [
 def run_mypy(tmp_path, name, source):
     path = tmp_path / name
     path.write_text(source)
+    return mypy(tmp_path, str(path))
+
+
+def mypy(tmp_path, *paths):
     env = dict(os.environ, MYPYPATH=PACKAGE_PARENT)
     env.pop("PYTHONPATH", None)
     return subprocess.run(
         [sys.executable, "-m", "mypy", "--python-version", "3.9", "--no-implicit-reexport", "--no-error-summary",
-         "--cache-dir", str(tmp_path / "cache"), str(path)],
+         "--cache-dir", str(tmp_path / "cache"), *paths],
         cwd=tmp_path, env=env, capture_output=True, text=True)
 
 
@@ -89,3 +98,10 @@ def test_mypy_reports_each_wrong_call(tmp_path):
             errors.setdefault(int(found.group(1)), []).append(found.group(2))
     for number, (code, expected) in enumerate(BAD, start=2):
         assert any(re.search(expected, error) for error in errors.get(number, [])), (code, errors.get(number))
+
+
+def test_mypy_accepts_the_examples(tmp_path):
+    examples = sorted(os.path.join(EXAMPLES, name) for name in os.listdir(EXAMPLES) if name.endswith(".py"))
+    assert len(examples) >= 5
+    result = mypy(tmp_path, *examples)
+    assert result.returncode == 0, result.stdout + result.stderr
