@@ -13,7 +13,7 @@ Every snippet runs on its own, in a fresh directory, against simulators of its o
 written as a program for the simulator a user starts by hand (127.0.0.1:8899, control channel 8900): the port
 numbers 8899 and 8900 of the text are replaced by those of the first simulator, 8901 and 8902 by those of the
 second, and so on. The environment carries the same (RUKO_HOST, RUKO_PORT, RUKO_SIM_CONTROL_PORT) and the `ruko`
-program is on PATH, so `ruko sim estop` inside a snippet reaches its own simulator.
+and `ruko-sim` programs are on PATH, so `ruko sim estop` inside a snippet reaches its own simulator.
 
 A C++ snippet is compiled against the build tree's library with warnings as errors; a Python snippet runs with
 the build tree's `ruko` package. A snippet fails when it does not build, exits non-zero or outruns its time.
@@ -119,8 +119,9 @@ def run_snippet(snippet, args):
             sims.append(SimProcess(*flags))
         text = with_ports(snippet.text, sims)
         env = dict(os.environ)
-        if args.cli_dir:
-            env["PATH"] = args.cli_dir + os.pathsep + env.get("PATH", "")
+        # ruko-sim and ruko on PATH, as after installing their packages.
+        programs = [os.path.dirname(args.sim)] + ([args.cli_dir] if args.cli_dir else [])
+        env["PATH"] = os.pathsep.join(programs + [env.get("PATH", "")])
         if sims:
             env.update(RUKO_HOST="127.0.0.1", RUKO_PORT=str(sims[0].port),
                        RUKO_SIM_CONTROL_PORT=str(sims[0].control_port))
