@@ -36,7 +36,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 
-FENCE = re.compile(r"^```(cpp|python) guide\b(.*)$")
+FENCE = re.compile(r"^( *)```(cpp|python) guide\b(.*)$")  # indented inside a list item too
 BASE_PORT = 8899  # the simulator's default port; its control channel is the next one
 
 
@@ -71,12 +71,14 @@ def extract(page):
             if current is None:
                 found = FENCE.match(line.rstrip("\n"))
                 if found:
-                    current = (number, found.group(1), found.group(2), [])
-            elif line.startswith("```"):
+                    indent = len(found.group(1))
+                    current = (number, found.group(2), found.group(3), [])
+            elif line.lstrip(" ").startswith("```"):
                 snippets.append(Snippet(page, current[0], current[1], current[2], "".join(current[3])))
                 current = None
             else:
-                current[3].append(line)
+                current[3].append("\n" if not line.strip() else line[indent:] if line[:indent].isspace()
+                                  else line.lstrip(" "))
     if current is not None:
         raise ValueError("%s:%d: snippet without a closing fence" % (page, current[0]))
     return snippets
