@@ -50,3 +50,7 @@ foreach(page ${RUKO_GUIDE_PAGES})
     set_tests_properties(guide_${stem}_${lang} PROPERTIES LABELS "guide" TIMEOUT 600)
   endforeach()
 endforeach()
+
+# The runner itself: what it reads as a snippet and how it points a snippet at its simulators.
+add_test(NAME guide_snippets_runner COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/guide_snippets_test.py)
+set_tests_properties(guide_snippets_runner PROPERTIES LABELS "guide;unit")

@@ -77,8 +77,8 @@ def extract(page):
                 snippets.append(Snippet(page, current[0], current[1], current[2], "".join(current[3])))
                 current = None
             else:
-                current[3].append("\n" if not line.strip() else line[indent:] if line[:indent].isspace()
-                                  else line.lstrip(" "))
+                leading = len(line) - len(line.lstrip(" "))
+                current[3].append(line[min(indent, leading):] if line.strip() else "\n")
     if current is not None:
         raise ValueError("%s:%d: snippet without a closing fence" % (page, current[0]))
     return snippets
