@@ -71,6 +71,27 @@ function(ruko_add_fuzzer name)
   ruko_strict_warnings(${name})
 endfunction()
 
+# ruko_python_sanitizer_env(<var>): in a sanitizer build, the environment an (unsanitized) interpreter needs to
+# load the extension module: the sanitizer runtime preloaded first; empty otherwise.
+function(ruko_python_sanitizer_env var)
+  set(env "")
+  if(RUKO_SANITIZE)
+    set(runtime libasan.so)
+    if(RUKO_SANITIZE STREQUAL "thread")
+      set(runtime libtsan.so)
+    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime} OUTPUT_VARIABLE preload
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # The C++ runtime too: the interpreter does not link it, and the sanitizer's exception interceptor must
+    # find the real __cxa_throw when the runtime starts.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so OUTPUT_VARIABLE cxx_runtime
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # The interpreter's own allocations live until exit by design: leak checking would only report those.
+    set(env "LD_PRELOAD=${preload} ${cxx_runtime}" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
+  set(${var} "${env}" PARENT_SCOPE)
+endfunction()
+
 # ruko_add_pytests(<dir> <label> [PRELOAD]): one CTest per test_*.py in <dir>, run by pytest with the build
 # tree's `ruko` package, ruko-sim and the `ruko` program in reach (RUKO_SIM, RUKO_CLI). PRELOAD: the tests load
 # the extension module into the interpreter, so a sanitizer build needs the sanitizer runtime loaded first.
@@ -87,19 +108,9 @@ function(ruko_add_pytests dir label)
   if(TARGET ruko_cli)
     list(APPEND env "RUKO_CLI=$<TARGET_FILE:ruko_cli>")
   endif()
-  if(ARG_PRELOAD AND RUKO_SANITIZE)
-    set(runtime libasan.so)
-    if(RUKO_SANITIZE STREQUAL "thread")
-      set(runtime libtsan.so)
-    endif()
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime} OUTPUT_VARIABLE preload
-                    OUTPUT_STRIP_TRAILING_WHITESPACE)
-    # The C++ runtime too: the interpreter does not link it, and the sanitizer's exception interceptor must
-    # find the real __cxa_throw when the runtime starts.
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so OUTPUT_VARIABLE cxx_runtime
-                    OUTPUT_STRIP_TRAILING_WHITESPACE)
-    # The interpreter's own allocations live until exit by design: leak checking would only report those.
-    list(APPEND env "LD_PRELOAD=${preload} ${cxx_runtime}" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  if(ARG_PRELOAD)
+    ruko_python_sanitizer_env(preload_env)
+    list(APPEND env ${preload_env})
   endif()
   file(GLOB files CONFIGURE_DEPENDS ${dir}/test_*.py)
   foreach(file ${files})
