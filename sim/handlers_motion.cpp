@@ -249,6 +249,7 @@ std::string move(Ctx& c) {
   const Clock::time_point planFrom = Clock::now();
   if (!planPath(c, request, start, target, &path, &reached, &why)) {
     c.code = kRefused;
+    c.message = why;
     return commonReply(c);
   }
   // A long path takes a while to plan (much longer under a sanitizer): the arm sets off once it is planned.

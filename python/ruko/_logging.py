@@ -1,6 +1,9 @@
 """The library's lines on Python's ``logging``: the ``ruko`` logger, levels mapped."""
 
+import contextlib
 import logging
+import threading
+import typing
 
 from . import _ruko
 
@@ -15,9 +18,24 @@ _LEVELS = {
 }
 
 
+_local = threading.local()
+
+
+@contextlib.contextmanager
+def lines_as_debug() -> typing.Iterator[None]:
+    """Library lines this thread logs inside the block reach the ``ruko`` logger at DEBUG: for the package's own
+    reads, whose lines (such as a note that the arm's limits became the inverse kinematics' range) the user did
+    not ask for and would otherwise see as warnings."""
+    _local.demote = getattr(_local, "demote", 0) + 1
+    try:
+        yield
+    finally:
+        _local.demote -= 1
+
+
 def _emit(level, text):
     # Runs on whichever thread logged, the library's own included, with the GIL held.
-    python_level = _LEVELS.get(int(level), logging.INFO)
+    python_level = logging.DEBUG if getattr(_local, "demote", 0) else _LEVELS.get(int(level), logging.INFO)
     if logger.isEnabledFor(python_level):
         logger.log(python_level, "%s", text)
 

@@ -9,6 +9,7 @@ from typing import TYPE_CHECKING, Any, Callable, Dict, List, Optional, SupportsI
 
 from . import _geometry as geo
 from . import _ruko
+from ._logging import lines_as_debug
 
 if TYPE_CHECKING:  # numpy is optional at run time
     import numpy.typing
@@ -374,11 +375,12 @@ class Robot:
     # ---- joint range -----------------------------------------------------------------------------------
     def _read_range(self) -> Optional[List[Tuple[float, float]]]:
         """The range the login installed, else the arm's physical limits; None when neither bounds anything."""
-        code, limits = self.service.robotServiceGetJointRangeOfMotion()
-        if code != 0 or not limits.enable:
-            code, limits = self.service.robotServiceGetJointPositionLimit()
-            if code != 0:
-                return None
+        with lines_as_debug():
+            code, limits = self.service.robotServiceGetJointRangeOfMotion()
+            if code != 0 or not limits.enable:
+                code, limits = self.service.robotServiceGetJointPositionLimit()
+                if code != 0:
+                    return None
         pairs = [(float(r.minValue), float(r.maxValue)) for r in limits.rangeValues]
         # The physical limits bound targets whether or not their record says enabled; all-zero bounds nothing.
         return pairs if all(high > low for low, high in pairs) else None

@@ -49,6 +49,19 @@ def test_a_session_logs_on_the_ruko_logger_and_prints_nothing(sim, caplog, capfd
     assert ("ruko", logging.DEBUG, "robotServiceSetBoardIOStatus type : 5 name : U_DO_00 value : 1") in seen
 
 
+def test_an_unconfigured_session_that_goes_well_prints_nothing(sim):
+    # The Robot's own read of the joint limits at login makes the library note, as a warning, that the limits
+    # became the inverse kinematics' range: the user did not ask for that read, so the note is not shown.
+    script = (
+        "import ruko\n"
+        "with ruko.connect(%r, %d) as robot:\n"
+        "    robot.startup()\n"
+        "    robot.move_joint(%r)\n"
+    ) % (sim.host, sim.port, HOME)
+    done = run_python(script)
+    assert (done.returncode, done.stdout, done.stderr) == (0, "", "")
+
+
 def test_unconfigured_logging_shows_errors_only_on_stderr(sim):
     script = (
         "import ruko\n"
