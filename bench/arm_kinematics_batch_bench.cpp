@@ -41,9 +41,8 @@ const Set& rows() {
       rn::wayPoint_S wp{};
       arm().forwardKinematics(q, 6, wp);
       s.joints.insert(s.joints.end(), q, q + 6);
-      const double pose[7] = {wp.cartPos.position.x, wp.cartPos.position.y, wp.cartPos.position.z,
-                              wp.orientation.w,       wp.orientation.x,       wp.orientation.y,
-                              wp.orientation.z};
+      const double pose[7] = {wp.cartPos.position.x, wp.cartPos.position.y, wp.cartPos.position.z, wp.orientation.w,
+                              wp.orientation.x,      wp.orientation.y,      wp.orientation.z};
       s.poses.insert(s.poses.end(), pose, pose + 7);
     }
     return s;
@@ -51,8 +50,12 @@ const Set& rows() {
   return set;
 }
 
-rn::Pos positionOf(const double* pose) { return rn::Pos{pose[0], pose[1], pose[2]}; }
-rn::Ori orientationOf(const double* pose) { return rn::Ori{pose[3], pose[4], pose[5], pose[6]}; }
+rn::Pos positionOf(const double* pose) {
+  return rn::Pos{pose[0], pose[1], pose[2]};
+}
+rn::Ori orientationOf(const double* pose) {
+  return rn::Ori{pose[3], pose[4], pose[5], pose[6]};
+}
 
 // Per-pose figures: every iteration covers the whole set.
 void perPose(benchmark::State& state) {
@@ -180,9 +183,9 @@ void BM_Jacobian_Batch(benchmark::State& state) {
 
 // Argument: the thread count. One thread by CPU time against the single calls; one and two threads by the wall
 // clock against each other.
-#define RUKO_BATCH_PAIR(single, batch)                                            \
-  BENCHMARK(single)->Unit(benchmark::kMicrosecond);                              \
-  BENCHMARK(batch)->Arg(1)->Unit(benchmark::kMicrosecond);                       \
+#define RUKO_BATCH_PAIR(single, batch)                                                          \
+  BENCHMARK(single)->Unit(benchmark::kMicrosecond);                                             \
+  BENCHMARK(batch)->Arg(1)->Unit(benchmark::kMicrosecond);                                      \
   BENCHMARK(batch)->Name(#batch "_Wall")->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond); \
   BENCHMARK(batch)->Name(#batch "_Wall")->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond)
 

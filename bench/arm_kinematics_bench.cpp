@@ -62,8 +62,8 @@ void overPoses(benchmark::State& state, Call&& call) {
     failures += call(set[i]) != rn::ErrnoSucc;
     if (++i == set.size()) i = 0;
   }
-  state.counters["allocs/call"] = benchmark::Counter(
-      static_cast<double>(ruko::test::threadAllocationCount() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs/call"] = benchmark::Counter(static_cast<double>(ruko::test::threadAllocationCount() - before),
+                                                     benchmark::Counter::kAvgIterations);
   state.counters["fail/call"] = benchmark::Counter(static_cast<double>(failures), benchmark::Counter::kAvgIterations);
 }
 
@@ -88,8 +88,7 @@ void BM_Fk_ArmKinematics(benchmark::State& state) {
 void BM_IkNearest_ProcessWide(benchmark::State& state) {
   overPoses(state, [](const Pose& p) {
     rn::wayPoint_S out;
-    const int rc =
-        RobotUtilService::robotIk(p.reference.data(), p.flange.cartPos.position, p.flange.orientation, out);
+    const int rc = RobotUtilService::robotIk(p.reference.data(), p.flange.cartPos.position, p.flange.orientation, out);
     benchmark::DoNotOptimize(out);
     return rc;
   });

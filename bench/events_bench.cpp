@@ -96,7 +96,8 @@ void BM_EventToCallbackLatency(benchmark::State& state) {
     ++sent;
     while (stamps.count.load(std::memory_order_acquire) < sent) {
     }
-    micros.push_back(std::chrono::duration<double, std::micro>(stamps.at[static_cast<size_t>(sent - 1)] - start).count());
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(stamps.at[static_cast<size_t>(sent - 1)] - start).count());
   }
   engine.disconnectRobotServer();
   reportLatencies(state, micros);

@@ -4,8 +4,8 @@
 // slowest client received (kept). Linear moves (each push solved along the straight line) against joint moves (the
 // baseline: plain interpolation) and an idle arm, at 1 kHz to one client and 100 Hz to ten.
 
-#include <benchmark/benchmark.h>
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -23,9 +23,9 @@
 
 #include "frame.h"
 #include "move_bodies.h"
-#include "sim_paths.h"
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
+#include "sim_paths.h"
 
 namespace {
 

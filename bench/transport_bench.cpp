@@ -212,10 +212,7 @@ BENCHMARK(BM_BareSocketPingPong)->Iterations(20000)->UseRealTime();
 BENCHMARK(BM_BareSocketAgainstFake)->Iterations(20000)->UseRealTime();
 BENCHMARK(BM_EngineRequestRoundTrip)->Iterations(20000)->UseRealTime();
 // A joint-status push carries six joint records, decoded on the receive thread.
-BENCHMARK(BM_ReceiveThreadPushRate)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveThreadPushRate)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -56,7 +56,9 @@ std::atomic<bool> g_loginRefused{false};
 // The logged-in facade of the running command, for the reason behind a failure (one command per process).
 ServiceInterface* g_session = nullptr;
 
-void logToStderr(rrn::LOG_LEVEL, const char* text, void*) { std::fprintf(stderr, "%s\n", text); }
+void logToStderr(rrn::LOG_LEVEL, const char* text, void*) {
+  std::fprintf(stderr, "%s\n", text);
+}
 void logNowhere(rrn::LOG_LEVEL, const char*, void*) {}
 
 }  // namespace
@@ -138,7 +140,9 @@ std::vector<double> poseOf(const rrn::wayPoint_S& wp) {
   return {p.x, p.y, p.z, rpy.rx, rpy.ry, rpy.rz};
 }
 
-std::vector<double> quaternionOf(const rrn::Ori& o) { return {o.w, o.x, o.y, o.z}; }
+std::vector<double> quaternionOf(const rrn::Ori& o) {
+  return {o.w, o.x, o.y, o.z};
+}
 
 // The joint solution of a pose [x y z rx ry rz] nearest to `reference`, on `arm` when one is given.
 int solve(const std::vector<double>& pose, const std::vector<double>& reference, rrn::wayPoint_S& solution,
@@ -159,9 +163,9 @@ int motion(const Connection& c, ServiceInterface& robot, const std::string& what
   const int code = call();
   const int stopCode = guard.end();
   if (!interrupted()) return code != 0 ? fail(c, what, code) : 0;
-  const std::string outcome = stopCode == 0 ? "the arm was stopped"
-                                            : "the stop failed: error " + std::to_string(stopCode) + ": " +
-                                                  describe(stopCode);
+  const std::string outcome = stopCode == 0
+                                  ? "the arm was stopped"
+                                  : "the stop failed: error " + std::to_string(stopCode) + ": " + describe(stopCode);
   if (c.json) print(Record().text("interrupted", what).flag("stopped", stopCode == 0), true);
   std::fprintf(stderr, "ruko: %s: interrupted: %s\n", what.c_str(), outcome.c_str());
   return kInterruptedCode;
@@ -223,8 +227,10 @@ int startup(const Connection& c, int collisionClass, double payload, bool block)
       })) {
     return code;
   }
-  print(Record().text("done", "startup").number("result", static_cast<int>(result)).flag("working",
-                                                                                          result == rrn::ROBOT_SERVICE_WORKING),
+  print(Record()
+            .text("done", "startup")
+            .number("result", static_cast<int>(result))
+            .flag("working", result == rrn::ROBOT_SERVICE_WORKING),
         c.json);
   return 0;
 }
@@ -355,8 +361,8 @@ struct TrackProgress {
 void onTrackProgress(int index, void* arg) {
   const auto* progress = static_cast<const TrackProgress*>(arg);
   const bool known = index >= 0 && static_cast<std::size_t>(index) < progress->track.size();
-  const std::vector<double> pose = known ? toolPose(progress->track[static_cast<std::size_t>(index)])
-                                         : std::vector<double>{};
+  const std::vector<double> pose =
+      known ? toolPose(progress->track[static_cast<std::size_t>(index)]) : std::vector<double>{};
   if (progress->json) {
     print(Record().text("kind", "progress").number("point", index).numbers("pose", pose), true);
     return;
@@ -518,7 +524,8 @@ int moveTrack(const Connection& c, const std::string& file, int format, bool acc
     if (!held.empty()) {
       what += " the jump filter (a step over 5 mm or 15 degrees) held back lines " + lineRanges(held) + ";";
     }
-    if (!skipped.empty()) what += " segments of fewer than five points would be skipped: lines " + lineRanges(skipped) + ";";
+    if (!skipped.empty())
+      what += " segments of fewer than five points would be skipped: lines " + lineRanges(skipped) + ";";
     return fail(c, what + " nothing was moved (--accept-filtered runs it as prepared)", rrn::ErrCode_ParamError);
   }
   if (c.checkLimits) {
@@ -797,7 +804,9 @@ std::unique_ptr<Session> sessionFor(const Connection& c, const std::string& mode
   return std::unique_ptr<Session>(new Session(c, true));
 }
 
-bool connected(const std::unique_ptr<Session>& session) { return session && session->loginCode() == 0; }
+bool connected(const std::unique_ptr<Session>& session) {
+  return session && session->loginCode() == 0;
+}
 
 }  // namespace
 
@@ -811,8 +820,10 @@ int fk(const Connection& c, const std::vector<double>& joints, const std::string
   code = arm ? arm->forwardKinematics(joints.data(), size, wp)
              : ServiceInterface::robotServiceRobotFk(joints.data(), size, wp);
   if (code != 0) return fail(c, "forward kinematics", code);
-  print(Record().numbers("joints", joints).numbers("pose", poseOf(wp)).numbers("quaternion",
-                                                                                 quaternionOf(wp.orientation)),
+  print(Record()
+            .numbers("joints", joints)
+            .numbers("pose", poseOf(wp))
+            .numbers("quaternion", quaternionOf(wp.orientation)),
         c.json);
   return 0;
 }
@@ -877,8 +888,8 @@ int calibrateTool(const Connection& c, const std::string& file) {
   }
   if (in.bad()) return fail(c, "cannot read " + file, rrn::ErrCode_ParamError);
   rrn::ToolInEndDesc tool{};
-  const int code = ServiceInterface::robotServiceToolCalibration(poses, {}, rrn::ToolKinematicsOriCalibrateMathod_Invalid,
-                                                                 tool);
+  const int code =
+      ServiceInterface::robotServiceToolCalibration(poses, {}, rrn::ToolKinematicsOriCalibrateMathod_Invalid, tool);
   if (code != 0) return fail(c, "tool calibration from " + std::to_string(poses.size()) + " poses", code);
   const rrn::Pos& p = tool.toolInEndPosition;
   print(Record()

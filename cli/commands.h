@@ -14,7 +14,7 @@ struct Connection {
   std::string user = "user";
   std::string password = "password";
   bool json = false;
-  int verbose = 0;  // -v: the library's log lines on standard error; -vv: its diagnostics too
+  int verbose = 0;          // -v: the library's log lines on standard error; -vv: its diagnostics too
   bool checkLimits = true;  // motion commands: joint targets compared with the arm's joint range before sending
 };
 

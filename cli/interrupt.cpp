@@ -90,7 +90,9 @@ void installInterruptHandling() {
   std::thread(waitForSignals, signals).detach();
 }
 
-bool interrupted() { return g_interrupted.load(); }
+bool interrupted() {
+  return g_interrupted.load();
+}
 
 InterruptScope::InterruptScope(std::function<void(InterruptScope&)> action) : action_(std::move(action)) {
   State& s = state();
@@ -98,7 +100,9 @@ InterruptScope::InterruptScope(std::function<void(InterruptScope&)> action) : ac
   s.scope = this;
 }
 
-InterruptScope::~InterruptScope() { end(); }
+InterruptScope::~InterruptScope() {
+  end();
+}
 
 void InterruptScope::end() {
   State& s = state();

@@ -1,7 +1,6 @@
 // ruko: query, start and move an arm from the shell. `ruko --help` lists the subcommands.
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -28,9 +27,13 @@ int main(int argc, char** argv) {
   app.footer(rukocli::kExitStatusHelp);
   app.require_subcommand(1);
   app.fallthrough();  // the connection options may also follow the subcommand
-  app.add_option("--host", c.host, "controller address: dotted IPv4 or a host name")->envname("RUKO_HOST")->capture_default_str();
-  app.add_option("--port", c.port, "controller port")->envname("RUKO_PORT")->capture_default_str()->check(
-      CLI::Range(1, 65535));
+  app.add_option("--host", c.host, "controller address: dotted IPv4 or a host name")
+      ->envname("RUKO_HOST")
+      ->capture_default_str();
+  app.add_option("--port", c.port, "controller port")
+      ->envname("RUKO_PORT")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 65535));
   app.add_option("--user", c.user, "user name")->envname("RUKO_USER")->capture_default_str();
   app.add_option("--password", c.password, "password")->envname("RUKO_PASSWORD");
   app.add_flag("--json", c.json, "machine-readable output: one JSON object per line");
@@ -47,8 +50,8 @@ int main(int argc, char** argv) {
   };
 
   app.add_subcommand("status",
-                    "joint angles (rad), flange pose (m, rad), state and diagnosis of the arm "
-                    "(brake_engaged: the brake holds the joints)")
+                     "joint angles (rad), flange pose (m, rad), state and diagnosis of the arm "
+                     "(brake_engaged: the brake holds the joints)")
       ->callback(run([&] { return rukocli::status(c); }));
 
   int collisionClass = 6;
@@ -64,8 +67,8 @@ int main(int argc, char** argv) {
   down->callback(run([&] { return rukocli::shutdown(c, !noWait); }));
 
   CLI::App* move = app.add_subcommand("move",
-                                    "move the arm (waits for the arrival unless --no-wait); Ctrl-C or SIGTERM stops "
-                                    "the arm and exits 130");
+                                      "move the arm (waits for the arrival unless --no-wait); Ctrl-C or SIGTERM stops "
+                                      "the arm and exits 130");
   move->require_subcommand(1);
   std::vector<double> target;
   CLI::App* joint = move->add_subcommand("joint", "joint move to six joint angles, in radians (not degrees)");
@@ -78,7 +81,8 @@ int main(int argc, char** argv) {
     c.checkLimits = !noLimitCheck;
     return rukocli::moveJoint(c, target, !noWait);
   }));
-  CLI::App* line = move->add_subcommand("line", "straight move of the flange to a pose: metres and radians (track files take mm and degrees)");
+  CLI::App* line = move->add_subcommand(
+      "line", "straight move of the flange to a pose: metres and radians (track files take mm and degrees)");
   line->add_option("POSE", target, "X Y Z (m) RX RY RZ (rad)")->expected(6)->required();
   line->add_flag("--no-wait", noWait, "return once the controller has the move");
   line->add_flag("--no-limit-check", noLimitCheck, noLimitCheckHelp);
@@ -88,15 +92,18 @@ int main(int argc, char** argv) {
   }));
   std::string trackFile;
   int trackFormat = 1;
-  CLI::App* track = move->add_subcommand("track", "run a file of tool poses as a track, printing each point reached.\n"
+  CLI::App* track = move->add_subcommand(
+      "track",
+      "run a file of tool poses as a track, printing each point reached.\n"
       "Format 1: \"x y z rx ry rz\" per line, space-separated, millimetres and degrees (roll-pitch-yaw).\n"
       "Format 10: \"x,y,z,w,qx,qy,qz\" per line, comma-separated, metres and a w-first unit quaternion.\n"
       "A field that is not a number fails its line. The jump filter holds back any coordinate that steps more "
       "than 5 mm, or angle that steps more than 15 degrees, from the previous point (a file of coarse steps may "
       "never leave its first point); segments of fewer than five points are skipped.");
   track->add_option("FILE", trackFile, "one pose per line")->required();
-  track->add_option("--format", trackFormat,
-                    "1: \"x y z rx ry rz\" (mm, degrees, space-separated); 10: \"x,y,z,w,qx,qy,qz\" (m, quaternion)")
+  track
+      ->add_option("--format", trackFormat,
+                   "1: \"x y z rx ry rz\" (mm, degrees, space-separated); 10: \"x,y,z,w,qx,qy,qz\" (m, quaternion)")
       ->capture_default_str()
       ->check(CLI::IsMember({1, 10}));
   bool acceptFiltered = false;
@@ -118,7 +125,9 @@ int main(int argc, char** argv) {
   io->require_subcommand(1);
   std::string ioName;
   double ioValue = 0.0;
-  io->add_subcommand("list", "every input and output with its value")->callback(run([&] { return rukocli::ioList(c); }));
+  io->add_subcommand("list", "every input and output with its value")->callback(run([&] {
+    return rukocli::ioList(c);
+  }));
   CLI::App* ioGet = io->add_subcommand("get", "one input or output");
   ioGet->add_option("NAME", ioName, "e.g. SI00, U_DO_00, VO0, T_DI/O_00, T_AI_00")->required();
   ioGet->callback(run([&] { return rukocli::ioGet(c, ioName); }));
@@ -130,8 +139,8 @@ int main(int argc, char** argv) {
   int count = 0;
   double seconds = 0.0;
   bool noPushes = false;
-  CLI::App* events =
-      app.add_subcommand("events", "stream robot events and real-time pushes until Ctrl-C (exit 0) or a lost link (exit 3)");
+  CLI::App* events = app.add_subcommand(
+      "events", "stream robot events and real-time pushes until Ctrl-C (exit 0) or a lost link (exit 3)");
   events->add_option("--count", count, "stop after this many lines")->check(CLI::NonNegativeNumber);
   events->add_option("--seconds", seconds, "stop after this long")->check(CLI::NonNegativeNumber);
   events->add_flag("--no-pushes", noPushes, "events only: no joint status, waypoint or end speed");
@@ -145,9 +154,13 @@ int main(int argc, char** argv) {
   fk->add_option("Q", target, "Q1 ... Q6 (rad)")->expected(6)->required();
   fk->add_option("--model", model, modelHelp);
   fk->callback(run([&] { return rukocli::fk(c, target, model); }));
-  CLI::App* ik = app.add_subcommand("ik", "joint angles (radians) of a flange pose in metres and radians (computed here)");
+  CLI::App* ik =
+      app.add_subcommand("ik", "joint angles (radians) of a flange pose in metres and radians (computed here)");
   ik->add_option("POSE", target, "X Y Z (m) RX RY RZ (rad)")->expected(6)->required();
-  ik->add_option("--ref", reference, "reference joint angles (rad): the nearest solution is chosen (default: the connected arm's joints, else zeros)")->expected(6);
+  ik->add_option("--ref", reference,
+                 "reference joint angles (rad): the nearest solution is chosen (default: the connected arm's joints, "
+                 "else zeros)")
+      ->expected(6);
   ik->add_option("--model", model, modelHelp);
   ik->callback(run([&] { return rukocli::ik(c, target, reference, model); }));
 
@@ -161,7 +174,8 @@ int main(int argc, char** argv) {
   std::vector<double> tool;
   CLI::App* urdf = app.add_subcommand(
       "urdf", "URDF robot description of an arm model (computed here) or of the connected arm, to standard output");
-  urdf->add_option("--model", model, "arm model name, e.g. ruko_m05 (default: the connected arm, calibration included)");
+  urdf->add_option("--model", model,
+                   "arm model name, e.g. ruko_m05 (default: the connected arm, calibration included)");
   urdf->add_option("--tool", tool,
                    "adds the frame tcp in the flange frame: x,y,z (m), x,y,z,rx,ry,rz (m, rad) or x,y,z,w,qx,qy,qz "
                    "(a negative first number: --tool=-0.1,0,0.2)")

@@ -41,7 +41,9 @@ std::string jsonString(const std::string& text) {
   return json + "\"";
 }
 
-std::string jsonNumber(double value) { return std::isfinite(value) ? formatted("%.17g", value) : "null"; }
+std::string jsonNumber(double value) {
+  return std::isfinite(value) ? formatted("%.17g", value) : "null";
+}
 
 std::string jsonNumbers(const std::vector<double>& values) {
   std::string json = "[";
@@ -92,7 +94,9 @@ std::string Record::table() const {
   return text;
 }
 
-std::FILE* out() { return g_out; }
+std::FILE* out() {
+  return g_out;
+}
 
 void separateLibraryOutput() {
   std::fflush(stdout);

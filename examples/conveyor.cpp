@@ -26,7 +26,7 @@ int check(const char* what, int code) {
 int main(int argc, char** argv) {
   const char* host = argc > 1 ? argv[1] : "127.0.0.1";
   const int port = argc > 2 ? std::atoi(argv[2]) : 8899;
-  constexpr double kBeltSpeed = 0.2;          // m/s
+  constexpr double kBeltSpeed = 0.2;           // m/s
   constexpr uint32_t kCountsPerMetre = 50000;  // the encoder's resolution
 
   ServiceInterface robot;

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   ServiceInterface robot;
   int code = robot.robotServiceLogin(host, port, "user", "password");
   if (code != 0) {
-    std::printf("login failed: %s\n", ServiceInterface::getErrDescByCode(static_cast<rrn::RobotErrorCode>(code)).c_str());
+    std::printf("login failed: %s\n",
+                ServiceInterface::getErrDescByCode(static_cast<rrn::RobotErrorCode>(code)).c_str());
     return 1;
   }
   robot.robotServiceRegisterRobotEventInfoCallback(onEvent, nullptr);

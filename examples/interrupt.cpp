@@ -83,7 +83,9 @@ class MoveWatch {
 
 MoveWatch g_watch;  // outlives the facade: the callbacks and the signal thread use it
 
-void onEvent(const rrn::RobotEventInfo* event, void*) { g_watch.onEvent(*event); }
+void onEvent(const rrn::RobotEventInfo* event, void*) {
+  g_watch.onEvent(*event);
+}
 
 // Blocks SIGINT and SIGTERM in this thread and every thread started later (the library's included), and takes
 // them on a thread of their own. Call before anything starts a thread.
@@ -124,7 +126,8 @@ Outcome moveWithDeadline(ServiceInterface& robot, double* joints, double seconds
     return Outcome::failed;
   }
   rrn::RobotEventInfo endedBy{};
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   if (g_watch.waitForEnd(deadline, true, endedBy)) {
     if (endedBy.eventType == rrn::RobotEvent_atTrackTargetPos) return Outcome::arrived;
     std::printf("  the move ended on event %d: %s\n", static_cast<int>(endedBy.eventType),

@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
   // The board: every user input and output with its current value.
   std::vector<rrn::RobotIoDesc> board;
   failures += check("board I/O status",
-                    robot.robotServiceGetBoardIOStatus({rrn::RobotBoardUserDI, rrn::RobotBoardUserDO,
-                                                        rrn::RobotBoardUserAI, rrn::RobotBoardUserAO},
-                                                       board)) != 0;
+                    robot.robotServiceGetBoardIOStatus(
+                        {rrn::RobotBoardUserDI, rrn::RobotBoardUserDO, rrn::RobotBoardUserAI, rrn::RobotBoardUserAO},
+                        board)) != 0;
   for (const rrn::RobotIoDesc& io : board) {
     std::printf("  %-8s type %2d addr %2d value %g\n", io.ioName, static_cast<int>(io.ioType), io.ioAddr, io.ioValue);
   }

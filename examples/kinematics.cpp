@@ -28,7 +28,8 @@ void printPose(const char* label, const Pos& p, const Ori& q) {
 
 int report(const char* what, int code) {
   if (code != ErrnoSucc) {
-    std::printf("%s failed: %d %s\n", what, code, ServiceInterface::getErrDescByCode(static_cast<RobotErrorCode>(code)).c_str());
+    std::printf("%s failed: %d %s\n", what, code,
+                ServiceInterface::getErrDescByCode(static_cast<RobotErrorCode>(code)).c_str());
   }
   return code;
 }
@@ -50,9 +51,8 @@ int main() {
   // Back to joint angles, choosing the solution nearest to a reference configuration.
   const double reference[6] = {0, 0, 60 * kDeg, 0, 80 * kDeg, 0};
   wayPoint_S solved{};
-  if (report("inverse kinematics",
-             ServiceInterface::robotServiceRobotIk(reference, flange.cartPos.position, flange.orientation, solved)) !=
-      ErrnoSucc) {
+  if (report("inverse kinematics", ServiceInterface::robotServiceRobotIk(reference, flange.cartPos.position,
+                                                                         flange.orientation, solved)) != ErrnoSucc) {
     return 1;
   }
   printJoints("nearest IK     ", solved.jointpos);

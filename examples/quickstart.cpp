@@ -34,7 +34,8 @@ void onJointStatus(const rrn::JointStatus* joints, int count, void*) {
 }
 
 int check(const char* what, int code) {
-  std::printf("%-28s %s\n", what, code == 0 ? "ok" : ServiceInterface::getErrDescByCode(static_cast<rrn::RobotErrorCode>(code)).c_str());
+  std::printf("%-28s %s\n", what,
+              code == 0 ? "ok" : ServiceInterface::getErrDescByCode(static_cast<rrn::RobotErrorCode>(code)).c_str());
   return code;
 }
 

@@ -83,7 +83,8 @@ bool runTrack(ServiceInterface& robot, const std::string& poseFile, const std::s
 
   std::vector<ServiceInterface::FlangeAndToolInfo> track;
   std::vector<int> segments;
-  if (check("prepare the track", robot.tarvekRoadPointHandle(poseFile.c_str(), reference, tool, track, segments)) != 0) {
+  if (check("prepare the track", robot.tarvekRoadPointHandle(poseFile.c_str(), reference, tool, track, segments)) !=
+      0) {
     return false;
   }
   std::printf("%zu points, segment boundaries:", track.size());
@@ -104,12 +105,14 @@ bool runTrack(ServiceInterface& robot, const std::string& poseFile, const std::s
 
   bool offline = writeJointFile(jointFile, track);
   offline = offline && check("offline track: clear", robot.robotServiceOfflineTrackWaypointClear()) == 0;
-  offline = offline && check("offline track: append the file", robot.robotServiceOfflineTrackWaypointAppend(jointFile.c_str())) == 0;
+  offline = offline && check("offline track: append the file",
+                             robot.robotServiceOfflineTrackWaypointAppend(jointFile.c_str())) == 0;
   offline = offline && check("offline track: play (blocking)", robot.robotServiceOfflineTrackMoveStartup(true)) == 0;
   rrn::JointParam now{};
   if (offline && robot.robotServiceGetJointAngleInfo(now) == 0) {
     double error = 0;
-    for (int j = 0; j < 6; ++j) error = std::fmax(error, std::fabs(now.jointPos[j] - track.back().flangeWayPoint.jointpos[j]));
+    for (int j = 0; j < 6; ++j)
+      error = std::fmax(error, std::fabs(now.jointPos[j] - track.back().flangeWayPoint.jointpos[j]));
     std::printf("offline track ended %.2e rad from its last point\n", error);
     offline = error < 1e-6;
   }

@@ -15,7 +15,8 @@ namespace {
 
 bool ok(const char* what, int code) {
   if (code != 0) {
-    std::printf("%s failed: %s\n", what, ServiceInterface::getErrDescByCode(static_cast<rrn::RobotErrorCode>(code)).c_str());
+    std::printf("%s failed: %s\n", what,
+                ServiceInterface::getErrDescByCode(static_cast<rrn::RobotErrorCode>(code)).c_str());
   }
   return code == 0;
 }

@@ -87,7 +87,8 @@ std::vector<int> segmentEnds(const std::vector<ServiceInterface::FlangeAndToolIn
     const double dx = p.x - last->x, dy = p.y - last->y, dz = p.z - last->z;
     const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (len <= 1e-5) continue;
-    if (len0 > 0 && (dx * dx0 + dy * dy0 + dz * dz0) / (len * len0) < -0.996195) ends.push_back(static_cast<int>(i) - 1);
+    if (len0 > 0 && (dx * dx0 + dy * dy0 + dz * dz0) / (len * len0) < -0.996195)
+      ends.push_back(static_cast<int>(i) - 1);
     last = &p;
     dx0 = dx, dy0 = dy, dz0 = dz, len0 = len;
   }

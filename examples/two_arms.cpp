@@ -28,8 +28,8 @@ double poseDeviation(const wayPoint_S& a, const wayPoint_S& b) {
   const Ori& q = a.orientation;
   const Ori& s = b.orientation;
   const double sign = q.w * s.w + q.x * s.x + q.y * s.y + q.z * s.z < 0 ? -1.0 : 1.0;
-  const double d[7] = {p.x - r.x, p.y - r.y, p.z - r.z, q.w - sign * s.w, q.x - sign * s.x, q.y - sign * s.y,
-                       q.z - sign * s.z};
+  const double d[7] = {p.x - r.x,        p.y - r.y,        p.z - r.z,       q.w - sign * s.w,
+                       q.x - sign * s.x, q.y - sign * s.y, q.z - sign * s.z};
   double worst = 0;
   for (double v : d) worst = std::fmax(worst, std::fabs(v));
   return worst;

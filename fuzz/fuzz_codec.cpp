@@ -89,8 +89,7 @@ void wrenchRoundTrip(const Input& in) {
   if (!PED::getResponse_Wrench(&body.data, &body.size, first, code, "")) fail("wrench not built again");
   WrenchParam second = zeroed<WrenchParam>();
   int code2 = 0;
-  if (!PED::resolveResponse_Wrench(body.data, body.size, second, code2) || !sameBytes(first, second) ||
-      code != code2) {
+  if (!PED::resolveResponse_Wrench(body.data, body.size, second, code2) || !sameBytes(first, second) || code != code2) {
     fail("wrench does not survive a round trip");
   }
 }
@@ -111,7 +110,9 @@ void calibResultRoundTrip(const Input& in) {
   }
 }
 
-bool legacyForm(const Input& in) { return (in.options & 1) != 0; }
+bool legacyForm(const Input& in) {
+  return (in.options & 1) != 0;
+}
 
 void baseParameterResponse(const Input& in) {
   ruko::setServerVersionCode(legacyForm(in) ? 4005000 : 4006000);
@@ -155,8 +156,8 @@ void jointsParameterResponse(const Input& in) {
   }
   rn::RobotJointsParameter second = zeroed<rn::RobotJointsParameter>();
   int code2 = 0;
-  if (!PED::ParseResponse_ProtoRobotJointsParameter(body.data, body.size, second, code2) ||
-      !sameBytes(first, second) || code != code2) {
+  if (!PED::ParseResponse_ProtoRobotJointsParameter(body.data, body.size, second, code2) || !sameBytes(first, second) ||
+      code != code2) {
     fail("joint parameters do not survive a round trip");
   }
 }

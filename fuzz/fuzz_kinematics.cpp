@@ -12,9 +12,9 @@
 //   -> RPY -> quaternion describe the same rotation, and an end orientation turned into a tool orientation
 //   and back is the end orientation again.
 
-#include <cmath>
 #include <sanitizer/common_interface_defs.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -83,12 +83,18 @@ bool finite(const double* v, int n) {
   }
   return true;
 }
-bool finite(const rn::Pos& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite(const rn::Pos& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 bool finite(const rn::Ori& q) {
   return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
 }
-double norm(const rn::Ori& q) { return std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z); }
-bool unit(const rn::Ori& q) { return finite(q) && std::fabs(norm(q) - 1.0) < 1e-6; }
+double norm(const rn::Ori& q) {
+  return std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+}
+bool unit(const rn::Ori& q) {
+  return finite(q) && std::fabs(norm(q) - 1.0) < 1e-6;
+}
 bool finite(const rn::wayPoint_S& wp) {
   return finite(wp.cartPos.position) && finite(wp.orientation) && finite(wp.jointpos, 6);
 }
@@ -106,8 +112,12 @@ double distance(const rn::Pos& a, const rn::Pos& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-rn::Pos readPos(Numbers& n) { return rn::Pos{n.length(), n.length(), n.length()}; }
-rn::Ori readOri(Numbers& n) { return rn::Ori{n.component(), n.component(), n.component(), n.component()}; }
+rn::Pos readPos(Numbers& n) {
+  return rn::Pos{n.length(), n.length(), n.length()};
+}
+rn::Ori readOri(Numbers& n) {
+  return rn::Ori{n.component(), n.component(), n.component(), n.component()};
+}
 void readJoints(Numbers& n, double* joints) {
   for (int i = 0; i < 6; ++i) joints[i] = n.angle();
 }
@@ -138,14 +148,16 @@ void checkReaches(const double* joints, const rn::Pos& position, const rn::Ori& 
                   "%s succeeded with joint angles that miss the pose: requested (%.9g %.9g %.9g | %.9g %.9g %.9g "
                   "%.9g), reached (%.9g %.9g %.9g | %.9g %.9g %.9g %.9g)",
                   what, position.x, position.y, position.z, ori.w, ori.x, ori.y, ori.z, reached.cartPos.position.x,
-                  reached.cartPos.position.y, reached.cartPos.position.z, reached.orientation.w,
-                  reached.orientation.x, reached.orientation.y, reached.orientation.z);
+                  reached.cartPos.position.y, reached.cartPos.position.z, reached.orientation.w, reached.orientation.x,
+                  reached.orientation.y, reached.orientation.z);
     fail(text);
   }
 }
 
 // A usable target orientation for the accuracy checks: finite and not too close to zero.
-bool usableOri(const rn::Ori& q) { return finite(q) && norm(q) > 1e-3 && std::isfinite(norm(q)); }
+bool usableOri(const rn::Ori& q) {
+  return finite(q) && norm(q) > 1e-3 && std::isfinite(norm(q));
+}
 
 void forwardThenInverse(Numbers& n) {
   double joints[6];
@@ -307,7 +319,8 @@ void rotationConversions(Numbers& n) {
     if (!finite(rpyOut, 3)) fail("QuaternionToRPY of a unit quaternion is not finite");
     ::Ori again{};
     Ikfunc::RPYToQuaternion(rpyOut, again);
-    if (!n.raw() && rotationAngle(ruko::toPublic(again), fromRpy) > kAngleTolerance) fail("RPY -> quaternion -> RPY changed the rotation");
+    if (!n.raw() && rotationAngle(ruko::toPublic(again), fromRpy) > kAngleTolerance)
+      fail("RPY -> quaternion -> RPY changed the rotation");
     double rot[9];
     Ikfunc::RPYToRotation(rpyIn, rot);
     if (!finite(rot, 9)) fail("RPYToRotation of finite angles is not finite");
@@ -334,7 +347,7 @@ void jointString(Numbers& n) {
 }
 
 using Operation = void (*)(Numbers&);
-const Operation kOperations[] = {forwardThenInverse, inverseOfAnyPose, inverseOnTcp,    frameConversions,
+const Operation kOperations[] = {forwardThenInverse,  inverseOfAnyPose, inverseOnTcp,        frameConversions,
                                  waypointConversions, toolOrientation,  rotationConversions, jointString};
 
 }  // namespace

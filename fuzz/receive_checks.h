@@ -35,7 +35,7 @@ inline std::vector<std::string> expectedPackets(const std::string& s) {
   std::vector<std::string> out;
   size_t pos = 0;
   for (;;) {
-    if (pos >= s.size()) return out;                                            // end of stream
+    if (pos >= s.size()) return out;                                        // end of stream
     if (s.size() - pos < 4 || std::memcmp(s.data() + pos, kSof, 4) != 0) {  // stray byte
       ++pos;
       continue;
@@ -66,9 +66,8 @@ inline void onJointStatus(const ruko_robot_namespace::JointStatus* statuses, int
 
 inline void onWaypoint(const ruko_robot_namespace::wayPoint_S* wp, void*) {
   if (wp == nullptr) fail("waypoint callback without a waypoint");
-  const double v[7] = {wp->cartPos.position.x, wp->cartPos.position.y, wp->cartPos.position.z,
-                       wp->orientation.w,      wp->orientation.x,      wp->orientation.y,
-                       wp->orientation.z};
+  const double v[7] = {wp->cartPos.position.x, wp->cartPos.position.y, wp->cartPos.position.z, wp->orientation.w,
+                       wp->orientation.x,      wp->orientation.y,      wp->orientation.z};
   if (!finiteArray(v, 7) || !finiteArray(wp->jointpos, 6)) fail("waypoint callback with a non-finite value");
 }
 

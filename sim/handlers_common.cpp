@@ -1,8 +1,8 @@
-#include "sim_handlers.h"
-
 #include <algorithm>
+
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
+#include "sim_handlers.h"
 
 namespace ruko {
 namespace sim {
@@ -29,7 +29,9 @@ std::string serialise(const google::protobuf::MessageLite& message) {
   return message.SerializeAsString();
 }
 
-std::string commonReply(Ctx& c) { return commonResultBody(c.code, c.ok() ? std::string() : c.message); }
+std::string commonReply(Ctx& c) {
+  return commonResultBody(c.code, c.ok() ? std::string() : c.message);
+}
 
 std::string generalInt(Ctx& c, int value) {
   comm::ProtoCommunicationGeneralData reply;
@@ -70,7 +72,6 @@ bool requestBool(Ctx& c, bool* value) {
   return true;
 }
 
-
 // A double list of exactly `count` values, or nothing (malformed).
 bool requestDoubles(Ctx& c, int count, std::vector<double>* values) {
   comm::ProtoCommunicationDoubleVector request;
@@ -83,7 +84,9 @@ bool requestDoubles(Ctx& c, int count, std::vector<double>* values) {
   return true;
 }
 
-std::string acceptEmpty(Ctx& c) { return commonReply(c); }
+std::string acceptEmpty(Ctx& c) {
+  return commonReply(c);
+}
 
 }  // namespace sim
 }  // namespace ruko

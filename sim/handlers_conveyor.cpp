@@ -1,8 +1,8 @@
-#include "sim_handlers.h"
-
 #include <cmath>
+
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
+#include "sim_handlers.h"
 
 namespace ruko {
 namespace sim {
@@ -111,17 +111,33 @@ std::string setConveyorPose(Ctx& c) {
 
 }  // namespace
 
-std::string setConveyorCameraCalib(Ctx& c) { return setConveyorPose<&ConveyorState::cameraCalib>(c); }
-std::string setConveyorTool(Ctx& c) { return setConveyorPose<&ConveyorState::tool>(c); }
-std::string setConveyorVelocity(Ctx& c) { return setConveyorValue<&ConveyorState::velocity>(c); }
-std::string setConveyorStartWindowUpstream(Ctx& c) { return setConveyorValue<&ConveyorState::startWindowUpstream>(c); }
+std::string setConveyorCameraCalib(Ctx& c) {
+  return setConveyorPose<&ConveyorState::cameraCalib>(c);
+}
+std::string setConveyorTool(Ctx& c) {
+  return setConveyorPose<&ConveyorState::tool>(c);
+}
+std::string setConveyorVelocity(Ctx& c) {
+  return setConveyorValue<&ConveyorState::velocity>(c);
+}
+std::string setConveyorStartWindowUpstream(Ctx& c) {
+  return setConveyorValue<&ConveyorState::startWindowUpstream>(c);
+}
 std::string setConveyorStartWindowDownstream(Ctx& c) {
   return setConveyorValue<&ConveyorState::startWindowDownstream>(c);
 }
-std::string setConveyorTrackDownstream(Ctx& c) { return setConveyorValue<&ConveyorState::trackDownstream>(c); }
-std::string setConveyorMaxVelc(Ctx& c) { return setConveyorValue<&ConveyorState::maxVelc>(c); }
-std::string setConveyorMaxAcc(Ctx& c) { return setConveyorValue<&ConveyorState::maxAcc>(c); }
-std::string setConveyorSystemDelay(Ctx& c) { return setConveyorValue<&ConveyorState::systemDelay>(c); }
+std::string setConveyorTrackDownstream(Ctx& c) {
+  return setConveyorValue<&ConveyorState::trackDownstream>(c);
+}
+std::string setConveyorMaxVelc(Ctx& c) {
+  return setConveyorValue<&ConveyorState::maxVelc>(c);
+}
+std::string setConveyorMaxAcc(Ctx& c) {
+  return setConveyorValue<&ConveyorState::maxAcc>(c);
+}
+std::string setConveyorSystemDelay(Ctx& c) {
+  return setConveyorValue<&ConveyorState::systemDelay>(c);
+}
 
 std::string enableConveyorTrack(Ctx& c) {
   if (c.ok()) c.s.conveyor.trackingEnabled = true;
@@ -150,7 +166,9 @@ std::string appendConveyorObject(Ctx& c) {
 
 namespace {
 
-bool isByte(int value) { return value >= 0 && value <= 255; }
+bool isByte(int value) {
+  return value >= 0 && value <= 255;
+}
 
 }  // namespace
 
@@ -189,7 +207,6 @@ std::string getRecognition(Ctx& c) {
   setError(reply.mutable_errorinfo(), c.code);
   return serialise(reply);
 }
-
 
 }  // namespace sim
 }  // namespace ruko

@@ -1,8 +1,8 @@
-#include "sim_handlers.h"
-
 #include <algorithm>
+
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
+#include "sim_handlers.h"
 
 namespace ruko {
 namespace sim {
@@ -43,10 +43,18 @@ std::string analogAll(Ctx& c, const std::vector<float>& values) {
 
 }  // namespace
 
-std::string boardDI(Ctx& c) { return digitalAll(c, c.s.io.boardDI); }
-std::string boardDO(Ctx& c) { return digitalAll(c, c.s.io.boardDO); }
-std::string boardAI(Ctx& c) { return analogAll(c, c.s.io.boardAI); }
-std::string boardAO(Ctx& c) { return analogAll(c, c.s.io.boardAO); }
+std::string boardDI(Ctx& c) {
+  return digitalAll(c, c.s.io.boardDI);
+}
+std::string boardDO(Ctx& c) {
+  return digitalAll(c, c.s.io.boardDO);
+}
+std::string boardAI(Ctx& c) {
+  return analogAll(c, c.s.io.boardAI);
+}
+std::string boardAO(Ctx& c) {
+  return analogAll(c, c.s.io.boardAO);
+}
 
 namespace {
 
@@ -75,7 +83,8 @@ std::string oneDigital(Ctx& c) {
   comm::ProtoCommunicationRobotDiagnosisIOData request;
   const comm::ProtoRobotDiagnosisIODesc* entry = firstDigital(c, request);
   if (entry == nullptr) return commonReply(c);
-  const std::vector<uint32_t>& values = c.request.type == cmd::GetInterfaceBoardOneDIStatus ? c.s.io.boardDI : c.s.io.boardDO;
+  const std::vector<uint32_t>& values =
+      c.request.type == cmd::GetInterfaceBoardOneDIStatus ? c.s.io.boardDI : c.s.io.boardDO;
   if (entry->addr() >= values.size()) c.code = kRefused;
   comm::ProtoCommunicationRobotDiagnosisIOData reply;
   reply.set_type(0);
@@ -91,7 +100,8 @@ std::string oneAnalog(Ctx& c) {
   comm::ProtoCommunicationRobotAnalogIOData request;
   const comm::ProtoRobotAnalogIODesc* entry = firstAnalog(c, request);
   if (entry == nullptr) return commonReply(c);
-  const std::vector<float>& values = c.request.type == cmd::GetInterfaceBoardOneAIStatus ? c.s.io.boardAI : c.s.io.boardAO;
+  const std::vector<float>& values =
+      c.request.type == cmd::GetInterfaceBoardOneAIStatus ? c.s.io.boardAI : c.s.io.boardAO;
   if (entry->addr() >= values.size()) c.code = kRefused;
   comm::ProtoCommunicationRobotAnalogIOData reply;
   reply.set_type(0);
@@ -254,7 +264,9 @@ std::string toolDigitalAll(Ctx& c) {
   return serialise(reply);
 }
 
-std::string toolAnalogAll(Ctx& c) { return analogAll(c, c.s.io.toolAI); }
+std::string toolAnalogAll(Ctx& c) {
+  return analogAll(c, c.s.io.toolAI);
+}
 
 std::string toolAllIo(Ctx& c) {
   static const double kVolts[] = {0.0, 12.0, 24.0};
@@ -262,7 +274,8 @@ std::string toolAllIo(Ctx& c) {
   comm::ProtoCommunicationToolAllIOStatusInfoResponse reply;
   comm::toolAllIOStatus* status = reply.mutable_tooliostatus();
   status->set_powertype(static_cast<uint32_t>(c.s.io.toolPowerType));
-  status->set_systemvoltage(c.s.io.toolPowerType >= 0 && c.s.io.toolPowerType <= 2 ? kVolts[c.s.io.toolPowerType] : 0.0);
+  status->set_systemvoltage(c.s.io.toolPowerType >= 0 && c.s.io.toolPowerType <= 2 ? kVolts[c.s.io.toolPowerType]
+                                                                                   : 0.0);
   status->set_systemtemperature(30.0);
   status->set_errorstatus(0);
   for (size_t pin = 0; pin < 4; ++pin) {
@@ -274,7 +287,6 @@ std::string toolAllIo(Ctx& c) {
   setError(reply.mutable_errorinfo(), c.code);
   return serialise(reply);
 }
-
 
 }  // namespace sim
 }  // namespace ruko

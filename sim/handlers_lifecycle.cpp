@@ -1,9 +1,9 @@
-#include "sim_handlers.h"
-
 #include <algorithm>
+
 #include "kinematics/robot_models.h"
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
+#include "sim_handlers.h"
 
 namespace ruko {
 namespace sim {

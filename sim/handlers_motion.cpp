@@ -1,10 +1,10 @@
-#include "sim_handlers.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
+#include "sim_handlers.h"
 #include "sim_paths.h"
 #include "sim_rotation.h"
 
@@ -34,8 +34,8 @@ bool refusedUnlessReadyToMove(Ctx& c) {
   }
   if (arm.serviceState == service::Working && arm.powerOn && arm.brakeReleased && !arm.emergencyStop) return false;
   c.code = kRefused;
-  c.message = arm.emergencyStop ? "the emergency stop is held"
-              : !arm.powerOn    ? "the arm is powered off (start it up first)"
+  c.message = arm.emergencyStop                      ? "the emergency stop is held"
+              : !arm.powerOn                         ? "the arm is powered off (start it up first)"
               : arm.serviceState != service::Working ? "the arm is not started up (start it up first)"
                                                      : "the brakes are engaged (start the arm up first)";
   return true;
@@ -59,8 +59,8 @@ bool refusedOutsideRange(Ctx& c, const std::array<double, 6>& joints) {
 
 // The arm sets off from where it is through `path` (its last point the target) for `time`; at the end the arm
 // stops there and `endEvent` (none: kNoEvent) goes out, unless a stop or pause has overtaken the move.
-void beginMove(Ctx& c, std::vector<std::array<double, 6>> path, std::chrono::nanoseconds time,
-               SimState::MoveKind kind, int endEvent, std::chrono::nanoseconds delay) {
+void beginMove(Ctx& c, std::vector<std::array<double, 6>> path, std::chrono::nanoseconds time, SimState::MoveKind kind,
+               int endEvent, std::chrono::nanoseconds delay) {
   SimState& s = c.s;
   s.arm.joints = currentJoints(s, c.now);
   s.moveStart = s.arm.joints;
@@ -176,9 +176,11 @@ bool planPath(Ctx& c, const common::RobotMove& request, const std::array<double,
   const size_t count = static_cast<size_t>(request.roadpointvector_size());
   const auto evenly = [&] {
     reached->clear();
-    for (size_t k = 0; k < count; ++k) reached->push_back(static_cast<double>(k) / static_cast<double>(count > 1 ? count - 1 : 1));
+    for (size_t k = 0; k < count; ++k)
+      reached->push_back(static_cast<double>(k) / static_cast<double>(count > 1 ? count - 1 : 1));
   };
-  const bool jointTrack = profile.submovemode() == mc::JIONT_CUBICSPLINE || profile.submovemode() == mc::JOINT_UBSPLINEINTP ||
+  const bool jointTrack = profile.submovemode() == mc::JIONT_CUBICSPLINE ||
+                          profile.submovemode() == mc::JOINT_UBSPLINEINTP ||
                           profile.submovemode() == mc::JOINT_GNUBSPLINEINTP;
   // Joint moves, rotations (already followed in joint space) and waypoints without their joints: the joints
   // straight to the target.
@@ -325,8 +327,8 @@ std::string moveControl(Ctx& c) {
     if (s.arm.robotState == 2) {
       const std::chrono::nanoseconds left = s.moveLeft;
       const bool teach = s.moveKind == SimState::MoveKind::teach;
-      beginMove(c, s.movePath.empty() ? std::vector<std::array<double, 6>>{s.moveTarget} : s.movePath, left,
-                s.moveKind, teach ? kNoEvent : event::atTrackTargetPos);
+      beginMove(c, s.movePath.empty() ? std::vector<std::array<double, 6>>{s.moveTarget} : s.movePath, left, s.moveKind,
+                teach ? kNoEvent : event::atTrackTargetPos);
       s.arm.robotState = 3;
     }
   }
@@ -338,7 +340,6 @@ std::string moveControl(Ctx& c) {
   }
   return serialise(reply);
 }
-
 
 }  // namespace sim
 }  // namespace ruko

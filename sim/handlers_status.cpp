@@ -1,10 +1,10 @@
-#include "sim_handlers.h"
-
 #include <algorithm>
+
 #include "kinematics/robot_models.h"
 #include "robotParameters.pb.h"
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
+#include "sim_handlers.h"
 #include "sim_kinematics.h"
 
 namespace ruko {
@@ -258,28 +258,54 @@ std::string safetyIo(Ctx& c) {
   if (!c.ok()) return commonReply(c);
   const int value = static_cast<int>(request.param(0));
   switch (c.request.type) {
-    case cmd::SafetyIoAbout_setRobotOrpePause: c.s.orpePause = value; break;
-    case cmd::SafetyIoAbout_setRobotOrpeStop: c.s.orpeStop = value; break;
+    case cmd::SafetyIoAbout_setRobotOrpePause:
+      c.s.orpePause = value;
+      break;
+    case cmd::SafetyIoAbout_setRobotOrpeStop:
+      c.s.orpeStop = value;
+      break;
     case cmd::SafetyIoAbout_setRobotOrpeError:
       for (int i = 0; i < request.param_size() && i < 16; ++i) {
         c.s.orpeError[static_cast<size_t>(i)] = request.param(i);
       }
       break;
-    case cmd::SafetyIoAbout_clearSystemEmergencyStop: c.s.systemEmergencyStop = value; break;
-    case cmd::SafetyIoAbout_clearReducedModeError: c.s.reducedModeError = value; break;
-    default: c.s.safetyguardResetSucc = value; break;
+    case cmd::SafetyIoAbout_clearSystemEmergencyStop:
+      c.s.systemEmergencyStop = value;
+      break;
+    case cmd::SafetyIoAbout_clearReducedModeError:
+      c.s.reducedModeError = value;
+      break;
+    default:
+      c.s.safetyguardResetSucc = value;
+      break;
   }
   return commonReply(c);
 }
 
-std::string jointStatus(Ctx& c) { return jointStatusBody(c.s, c.now, c.code); }
-std::string jointAngle(Ctx& c) { return jointAngleBody(c.s, c.now, c.code); }
-std::string robotState(Ctx& c) { return generalInt(c, c.s.arm.robotState); }
-std::string workMode(Ctx& c) { return generalInt(c, c.s.arm.workMode); }
-std::string realRobotExist(Ctx& c) { return generalBool(c, c.s.arm.armAttached); }
-std::string joint6Flag(Ctx& c) { return generalBool(c, c.s.arm.joint6Rot360); }
-std::string joint1Flag(Ctx& c) { return generalBool(c, c.s.arm.joint1Rot360); }
-std::string firmwareResult(Ctx& c) { return generalBool(c, true); }
+std::string jointStatus(Ctx& c) {
+  return jointStatusBody(c.s, c.now, c.code);
+}
+std::string jointAngle(Ctx& c) {
+  return jointAngleBody(c.s, c.now, c.code);
+}
+std::string robotState(Ctx& c) {
+  return generalInt(c, c.s.arm.robotState);
+}
+std::string workMode(Ctx& c) {
+  return generalInt(c, c.s.arm.workMode);
+}
+std::string realRobotExist(Ctx& c) {
+  return generalBool(c, c.s.arm.armAttached);
+}
+std::string joint6Flag(Ctx& c) {
+  return generalBool(c, c.s.arm.joint6Rot360);
+}
+std::string joint1Flag(Ctx& c) {
+  return generalBool(c, c.s.arm.joint1Rot360);
+}
+std::string firmwareResult(Ctx& c) {
+  return generalBool(c, true);
+}
 
 std::string jointCommonData(Ctx& c) {
   comm::ProtoJointCommonDataResponse reply;
@@ -421,9 +447,12 @@ std::string correctedWaypoint(Ctx& c) {
 
 std::string makePush(const SimState& state, int type, Clock::time_point now) {
   switch (type) {
-    case cmd::RealTimeJointStatus: return jointStatusBody(state, now, 0);
-    case cmd::RealTimeRobotJointAngle: return jointAngleBody(state, now, 0);
-    default: return endSpeedBody(state);
+    case cmd::RealTimeJointStatus:
+      return jointStatusBody(state, now, 0);
+    case cmd::RealTimeRobotJointAngle:
+      return jointAngleBody(state, now, 0);
+    default:
+      return endSpeedBody(state);
   }
 }
 

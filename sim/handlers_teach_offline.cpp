@@ -1,9 +1,9 @@
-#include "sim_handlers.h"
-
 #include <algorithm>
 #include <cmath>
+
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
+#include "sim_handlers.h"
 #include "sim_teach.h"
 
 namespace ruko {
@@ -42,7 +42,8 @@ std::string teachStart(Ctx& c) {
     target[joint] = request.move_profile().circularlooptimes() == 1
                         ? std::max(from, std::min(kTeachJogLimit, range.max[joint]))
                         : std::min(from, std::max(-kTeachJogLimit, range.min[joint]));
-    const auto time = std::chrono::milliseconds(static_cast<int64_t>(std::fabs(target[joint] - from) / kTeachJogSpeed * 1000.0));
+    const auto time =
+        std::chrono::milliseconds(static_cast<int64_t>(std::fabs(target[joint] - from) / kTeachJogSpeed * 1000.0));
     beginMove(c, {target}, c.host.duration(time), SimState::MoveKind::teach, kNoEvent);
   } else if (mode >= ruko::robot::movecondition::MOV_X && mode <= ruko::robot::movecondition::ROT_Z) {
     ruko::sim::TeachPath path;
@@ -52,8 +53,9 @@ std::string teachStart(Ctx& c) {
       return commonReply(c);
     }
     const JointRange range = jointRangeOf(c.s);
-    const auto outside = std::find_if(path.joints.begin(), path.joints.end(),
-                                      [&range](const std::array<double, 6>& joints) { return !range.contains(joints); });
+    const auto outside =
+        std::find_if(path.joints.begin(), path.joints.end(),
+                     [&range](const std::array<double, 6>& joints) { return !range.contains(joints); });
     if (outside != path.joints.end()) {
       const double kept = static_cast<double>(outside - path.joints.begin()) / static_cast<double>(path.joints.size());
       path.seconds *= kept;
@@ -181,7 +183,6 @@ std::string identificationStart(Ctx& c) {
   };
   return commonReply(c);
 }
-
 
 }  // namespace sim
 }  // namespace ruko

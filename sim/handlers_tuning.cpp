@@ -1,11 +1,11 @@
-#include "sim_handlers.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
+
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
 #include "sensor.pb.h"
+#include "sim_handlers.h"
 
 namespace ruko {
 namespace sim {
@@ -13,7 +13,8 @@ namespace sim {
 namespace comm = ruko::robot::communication;
 namespace common = ruko::robot::common;
 
-// ---- Value lists (set and get share one store, keyed by the get type) ---------------------------------------------------------------------------------------------------
+// ---- Value lists (set and get share one store, keyed by the get type)
+// ---------------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -97,9 +98,15 @@ std::string switchMode(Ctx& c, bool ArmState::*mode) {
 
 }  // namespace
 
-std::string regulateSpeedMode(Ctx& c) { return switchMode(c, &ArmState::regulateSpeedMode); }
-std::string forceControlMode(Ctx& c) { return switchMode(c, &ArmState::forceControlMode); }
-std::string forceControlPlan(Ctx& c) { return switchMode(c, &ArmState::forceControlPlan); }
+std::string regulateSpeedMode(Ctx& c) {
+  return switchMode(c, &ArmState::regulateSpeedMode);
+}
+std::string forceControlMode(Ctx& c) {
+  return switchMode(c, &ArmState::forceControlMode);
+}
+std::string forceControlPlan(Ctx& c) {
+  return switchMode(c, &ArmState::forceControlPlan);
+}
 
 std::string setWeave(Ctx& c) {
   std::vector<double> values;
@@ -115,7 +122,8 @@ std::string setForceControlAttributes(Ctx& c) {
   const double attribute = values[0];
   if (!(attribute >= 1.0 && attribute <= 5.0) || attribute != std::floor(attribute)) c.code = kRefused;
   if (c.ok()) {
-    std::copy(values.begin() + 1, values.end(), c.s.arm.forceControlAttributes[static_cast<size_t>(attribute) - 1].begin());
+    std::copy(values.begin() + 1, values.end(),
+              c.s.arm.forceControlAttributes[static_cast<size_t>(attribute) - 1].begin());
   }
   return commonReply(c);
 }
@@ -135,7 +143,6 @@ std::string calibToolAndSensor(Ctx& c) {
   setError(reply.mutable_errorinfo(), c.code);
   return serialise(reply);
 }
-
 
 }  // namespace sim
 }  // namespace ruko

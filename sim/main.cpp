@@ -113,11 +113,30 @@ int usageError(const std::string& message) {
 
 // Every flag the loop below reads; anything else is refused before its value is looked for.
 bool isKnownFlag(const std::string& flag) {
-  static const char* const kFlags[] = {
-      "--host",       "--port",       "--model",      "--version",    "--user",       "--password",
-      "--push-hz",    "--time-scale", "--joints",     "--movep-range", "--http",      "--control",
-      "--no-control", "--http-control", "--http-host", "--power-off",  "--ready",      "--no-arm",
-      "--joint-range-enabled", "--delay", "--no-reply", "--error",     "--event-first", "--event"};
+  static const char* const kFlags[] = {"--host",
+                                       "--port",
+                                       "--model",
+                                       "--version",
+                                       "--user",
+                                       "--password",
+                                       "--push-hz",
+                                       "--time-scale",
+                                       "--joints",
+                                       "--movep-range",
+                                       "--http",
+                                       "--control",
+                                       "--no-control",
+                                       "--http-control",
+                                       "--http-host",
+                                       "--power-off",
+                                       "--ready",
+                                       "--no-arm",
+                                       "--joint-range-enabled",
+                                       "--delay",
+                                       "--no-reply",
+                                       "--error",
+                                       "--event-first",
+                                       "--event"};
   for (const char* known : kFlags) {
     if (flag == known) return true;
   }
@@ -129,7 +148,7 @@ bool isKnownFlag(const std::string& flag) {
 int main(int argc, char** argv) {
   ruko::sim::Options options;
   options.port = 8899;
-  int httpPort = -1;  // no web view
+  int httpPort = -1;     // no web view
   int controlPort = -2;  // -2: the default, -1: none
   std::string httpHost = "127.0.0.1";
   bool httpControl = false;
@@ -140,8 +159,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     const bool takesValue = flag != "--power-off" && flag != "--ready" && flag != "--no-arm" &&
-                            flag != "--joint-range-enabled" && flag != "--no-control" &&
-                            flag != "--http-control";
+                            flag != "--joint-range-enabled" && flag != "--no-control" && flag != "--http-control";
     if (!isKnownFlag(flag)) return usageError("unknown flag " + flag);
     if (takesValue && i + 1 >= argc) return usageError(flag + " needs a value");
     const std::string value = takesValue ? argv[++i] : "";
@@ -182,7 +200,8 @@ int main(int argc, char** argv) {
     } else if (flag == "--http") {
       if (!parseInt(value, &httpPort) || httpPort < 0 || httpPort > 65535) return usageError("bad --http port");
     } else if (flag == "--control") {
-      if (!parseInt(value, &controlPort) || controlPort < 0 || controlPort > 65535) return usageError("bad --control port");
+      if (!parseInt(value, &controlPort) || controlPort < 0 || controlPort > 65535)
+        return usageError("bad --control port");
     } else if (flag == "--no-control") {
       controlPort = -1;
     } else if (flag == "--http-control") {

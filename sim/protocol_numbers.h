@@ -12,7 +12,7 @@ namespace sim {
 // Command types (the `CommunicationType_` prefix dropped). Pushes share the numbering.
 namespace cmd {
 constexpr int Login = 0;
-constexpr int Event = 2;  // push
+constexpr int Event = 2;                // push
 constexpr int RealTimeJointStatus = 3;  // push
 constexpr int EnableRealTimeJointStatusPush = 4;
 constexpr int DisableRealTimeJointStatusPush = 5;

@@ -19,14 +19,20 @@ using DoubleList = comm::ProtoCommunicationDoubleVector;
 using IntList = comm::ProtoCommunicationIntVector;
 
 // Below 4.10.1 a 138, 140 or 142 may be either of two requests; these tell the older one by its body.
-bool emptyBody(const std::string& body) { return body.empty(); }
+bool emptyBody(const std::string& body) {
+  return body.empty();
+}
 int doubleCount(const std::string& body) {
   DoubleList doubles;
   if (!doubles.ParsePartialFromArray(body.data(), static_cast<int>(body.size()))) return -1;
   return doubles.value_size();
 }
-bool noDoubles(const std::string& body) { return doubleCount(body) <= 0; }
-bool fourteenDoubles(const std::string& body) { return doubleCount(body) == 14; }
+bool noDoubles(const std::string& body) {
+  return doubleCount(body) <= 0;
+}
+bool fourteenDoubles(const std::string& body) {
+  return doubleCount(body) == 14;
+}
 
 // Fields: type, handler, needs login, push switch, number below 4.10.1, claims the body below 4.10.1.
 const RequestRow kRows[] = {

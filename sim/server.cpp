@@ -16,7 +16,9 @@ namespace sim {
 
 Server::Server(ServerOptions options, ServerHooks hooks) : m_options(std::move(options)), m_hooks(std::move(hooks)) {}
 
-Server::~Server() { stop(); }
+Server::~Server() {
+  stop();
+}
 
 bool Server::start(std::string* error) {
   const auto fail = [&](const std::string& what) {

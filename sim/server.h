@@ -94,8 +94,8 @@ class Server {
  private:
   struct Session {
     SessionId id = 0;
-    int fd = -1;             // closed only by the server's thread, under writeMutex
-    std::mutex writeMutex;   // serialises writes, and a close against them
+    int fd = -1;            // closed only by the server's thread, under writeMutex
+    std::mutex writeMutex;  // serialises writes, and a close against them
     explicit Session(int32_t maxLengthField) : parser(maxLengthField) {}
     FakeFrameParser parser;  // the server thread's alone
   };

@@ -144,10 +144,10 @@ void flangeFrame(int model, const std::array<double, 6>& joints, double R[9], do
 bool flangeIkNear(int model, const double R[9], const double position[3], const std::array<double, 6>& near,
                   std::array<double, 6>* joints) {
   constexpr int kIterations = 60;
-  constexpr double kStep = 1e-7;       // rad, for the finite-difference Jacobian
-  constexpr double kDamping = 1e-10;   // keeps a step finite next to a singularity
-  constexpr double kLongestStep = 0.3; // rad per iteration, so a step cannot jump to another branch
-  constexpr double kReached = 1e-11;   // m and rad
+  constexpr double kStep = 1e-7;        // rad, for the finite-difference Jacobian
+  constexpr double kDamping = 1e-10;    // keeps a step finite next to a singularity
+  constexpr double kLongestStep = 0.3;  // rad per iteration, so a step cannot jump to another branch
+  constexpr double kReached = 1e-11;    // m and rad
   Mat4 target{};
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) target[4 * r + c] = R[3 * r + c];

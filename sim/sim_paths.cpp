@@ -25,20 +25,36 @@ struct Pose {
   Quat orientation;
 };
 
-Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 scale(const Vec3& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
+Vec3 add(const Vec3& a, const Vec3& b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+Vec3 sub(const Vec3& a, const Vec3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec3 scale(const Vec3& a, double s) {
+  return {a[0] * s, a[1] * s, a[2] * s};
+}
+double dot(const Vec3& a, const Vec3& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+double norm(const Vec3& a) {
+  return std::sqrt(dot(a, a));
+}
 Vec3 cross(const Vec3& a, const Vec3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-Vec3 lerp(const Vec3& a, const Vec3& b, double s) { return add(a, scale(sub(b, a), s)); }
+Vec3 lerp(const Vec3& a, const Vec3& b, double s) {
+  return add(a, scale(sub(b, a), s));
+}
 
-double quatDot(const Quat& a, const Quat& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
+double quatDot(const Quat& a, const Quat& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
 
 // The angle between two orientations (rad).
-double turnAngle(const Quat& a, const Quat& b) { return 2.0 * std::acos(std::min(1.0, std::fabs(quatDot(a, b)))); }
+double turnAngle(const Quat& a, const Quat& b) {
+  return 2.0 * std::acos(std::min(1.0, std::fabs(quatDot(a, b))));
+}
 
 Quat slerp(const Quat& a, Quat b, double s) {
   double d = quatDot(a, b);
@@ -85,7 +101,8 @@ struct Samples {
 
 // A piece of the path: the pose at t in [0, 1], its length and turn (which decide how finely it is sampled).
 void sample(Samples* samples, double length, double turn, const std::function<Pose(double)>& at) {
-  const int steps = std::max(1, static_cast<int>(std::max(std::ceil(length / kPathStep), std::ceil(turn / kPathTurnStep))));
+  const int steps =
+      std::max(1, static_cast<int>(std::max(std::ceil(length / kPathStep), std::ceil(turn / kPathTurnStep))));
   for (int k = 1; k <= steps; ++k) samples->poses.push_back(at(static_cast<double>(k) / steps));
   samples->length += length;
 }
@@ -165,8 +182,9 @@ bool arcPath(const PathRequest& request, const JointRange& range, SolvedPath* pa
     *why = "the arc's points lie on a line";
     return false;
   }
-  const Vec3 centre = add(start.point, scale(add(scale(cross(normal, a), dot(b, b)), scale(cross(b, normal), dot(a, a))),
-                                             1.0 / (2.0 * n2)));
+  const Vec3 centre =
+      add(start.point,
+          scale(add(scale(cross(normal, a), dot(b, b)), scale(cross(b, normal), dot(a, a))), 1.0 / (2.0 * n2)));
   const double radius = norm(sub(start.point, centre));
   const Vec3 u = scale(sub(start.point, centre), 1.0 / radius);
   const Vec3 v = cross(scale(normal, 1.0 / std::sqrt(n2)), u);
@@ -204,7 +222,8 @@ bool trackPath(const PathRequest& request, const JointRange& range, SolvedPath* 
   std::vector<std::vector<size_t>> standsFor{{}};
   for (size_t i = 0; i < request.waypoints.size(); ++i) {
     const Pose pose = toolPose(request, request.waypoints[i]);
-    if (norm(sub(pose.point, corners.back().point)) < 1e-6 && turnAngle(pose.orientation, corners.back().orientation) < 1e-6) {
+    if (norm(sub(pose.point, corners.back().point)) < 1e-6 &&
+        turnAngle(pose.orientation, corners.back().orientation) < 1e-6) {
       standsFor.back().push_back(i);
       continue;
     }
@@ -231,7 +250,8 @@ bool trackPath(const PathRequest& request, const JointRange& range, SolvedPath* 
   // The pose on leg i at distance s from its first corner.
   const auto onLeg = [&](size_t i, double s) {
     const double t = legLength[i] > 0 ? s / legLength[i] : 1.0;
-    return Pose{lerp(corners[i].point, corners[i + 1].point, t), slerp(corners[i].orientation, corners[i + 1].orientation, t)};
+    return Pose{lerp(corners[i].point, corners[i + 1].point, t),
+                slerp(corners[i].orientation, corners[i + 1].orientation, t)};
   };
   for (size_t i = 0; i < legs; ++i) {
     const double from = cut[i];
@@ -247,7 +267,8 @@ bool trackPath(const PathRequest& request, const JointRange& range, SolvedPath* 
       const Vec3 corner = corners[i + 1].point;
       const size_t begins = samples.poses.size();
       sample(&samples, 2 * cut[i + 1], turnAngle(b.orientation, after.orientation), [&](double t) {
-        const Vec3 point = add(add(scale(b.point, (1 - t) * (1 - t)), scale(corner, 2 * t * (1 - t))), scale(after.point, t * t));
+        const Vec3 point =
+            add(add(scale(b.point, (1 - t) * (1 - t)), scale(corner, 2 * t * (1 - t))), scale(after.point, t * t));
         return Pose{point, slerp(b.orientation, after.orientation, t)};
       });
       for (size_t w : standsFor[i + 1]) reached[w] = begins + (samples.poses.size() - begins) / 2;

@@ -24,7 +24,9 @@ double moveFraction(const SimState& state, Clock::time_point now) {
   return fraction < 0.0 ? 0.0 : (fraction > 1.0 ? 1.0 : fraction);
 }
 
-size_t legCount(const SimState& state) { return state.movePath.empty() ? 1 : state.movePath.size(); }
+size_t legCount(const SimState& state) {
+  return state.movePath.empty() ? 1 : state.movePath.size();
+}
 
 }  // namespace
 

@@ -18,7 +18,9 @@ constexpr int kToolFrame = 1;
 constexpr int kUserFrame = 2;
 constexpr double kDegenerate = 1e-6;  // m: user-frame points closer than this do not fix an axis
 
-double norm(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double norm(const double v[3]) {
+  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 void cross(const double a[3], const double b[3], double out[3]) {
   out[0] = a[1] * b[2] - a[2] * b[1];
@@ -46,8 +48,7 @@ bool quaternionMatrix(double w, double x, double y, double z, double R[9]) {
 constexpr int kMethodAxes[9][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 1}, {0, 2}, {1, 2}, {1, 0}, {2, 0}, {2, 1}};
 
 // The user frame's axes on the base frame (axes[i] is axis i) from the request's calibration.
-bool userFrameAxes(int model, const ruko::robot::common::RobotTeachMove& request, double axes[3][3],
-                   std::string* why) {
+bool userFrameAxes(int model, const ruko::robot::common::RobotTeachMove& request, double axes[3][3], std::string* why) {
   if (request.calibrateroadpointvector_size() < 3) {
     *why = "a user-frame teach needs three calibration waypoints";
     return false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <mutex>
 #include <deque>
+#include <mutex>
 #include <sstream>
 
 #include "kinematics/robot_models.h"
@@ -16,7 +16,6 @@ namespace ruko {
 namespace sim {
 
 namespace {
-
 
 std::chrono::nanoseconds scaled(std::chrono::milliseconds base, double factor) {
   return std::chrono::nanoseconds(static_cast<int64_t>(std::chrono::nanoseconds(base).count() * factor));
@@ -107,9 +106,7 @@ struct Simulator::Impl : HandlerHost {
     return ids;
   }
 
-  double secondsSinceCreated(Clock::time_point at) const {
-    return std::chrono::duration<double>(at - created).count();
-  }
+  double secondsSinceCreated(Clock::time_point at) const { return std::chrono::duration<double>(at - created).count(); }
 
   int broadcast(int type, int code, const std::string& text) {
     {
@@ -296,7 +293,9 @@ struct Simulator::Impl : HandlerHost {
 
 Simulator::Simulator(Options options) : m_impl(new Impl(std::move(options))) {}
 
-Simulator::~Simulator() { stop(); }
+Simulator::~Simulator() {
+  stop();
+}
 
 bool Simulator::start(std::string* error) {
   const Options& options = m_impl->options;
@@ -316,11 +315,17 @@ bool Simulator::start(std::string* error) {
   return m_impl->server.start(error);
 }
 
-void Simulator::stop() { m_impl->server.stop(); }
+void Simulator::stop() {
+  m_impl->server.stop();
+}
 
-int Simulator::port() const { return m_impl->server.port(); }
+int Simulator::port() const {
+  return m_impl->server.port();
+}
 
-double Simulator::pushHz() const { return m_impl->options.pushHz; }
+double Simulator::pushHz() const {
+  return m_impl->options.pushHz;
+}
 
 ArmState Simulator::state() const {
   std::lock_guard<std::mutex> lock(m_impl->stateMutex);
@@ -367,7 +372,8 @@ void Simulator::setToolAnalogInput(int index, float value) {
 
 void Simulator::setToolInput(int pin, bool on) {
   updateIo([&](IoState& io) {
-    if (pin >= 0 && static_cast<size_t>(pin) < io.toolPinLevel.size()) io.toolPinLevel[static_cast<size_t>(pin)] = on ? 1 : 0;
+    if (pin >= 0 && static_cast<size_t>(pin) < io.toolPinLevel.size())
+      io.toolPinLevel[static_cast<size_t>(pin)] = on ? 1 : 0;
   });
 }
 
@@ -397,8 +403,7 @@ Observation Simulator::observe() const {
   out.io = state.io;
   ruko::robot::communication::RobotTcpParam tcp;
   if (tcp.ParsePartialFromString(state.tcpParam) && tcp.has_paramautorun()) {
-    out.tcpOffset = {{tcp.paramautorun().positionx(), tcp.paramautorun().positiony(),
-                      tcp.paramautorun().positionz()}};
+    out.tcpOffset = {{tcp.paramautorun().positionx(), tcp.paramautorun().positiony(), tcp.paramautorun().positionz()}};
   }
   out.moveSerial = state.moveSerial;
   out.path = state.observedPath;
@@ -476,7 +481,8 @@ bool Simulator::jog(int joint, double step, std::string* why) {
     return false;
   };
   if (joint < 0 || joint > 5) return refuse("no joint " + std::to_string(joint + 1) + " (1 to 6)");
-  if (!(std::fabs(step) > 0.0 && std::fabs(step) <= kJogMaxStep)) return refuse("a jog step is above 0 and at most 0.2 rad");
+  if (!(std::fabs(step) > 0.0 && std::fabs(step) <= kJogMaxStep))
+    return refuse("a jog step is above 0 and at most 0.2 rad");
   Impl& d = *m_impl;
   FollowUp arrive;
   Clock::time_point now;
@@ -559,7 +565,9 @@ uint64_t Simulator::pushesMade(int type) const {
   return found == m_impl->pushesMade.end() ? 0 : found->second;
 }
 
-int Simulator::loggedInCount() const { return static_cast<int>(m_impl->loggedInSessions().size()); }
+int Simulator::loggedInCount() const {
+  return static_cast<int>(m_impl->loggedInSessions().size());
+}
 
 std::vector<int> Simulator::requests() const {
   std::lock_guard<std::mutex> lock(m_impl->sessionMutex);

@@ -67,20 +67,19 @@ struct TimedEvent {
 
 struct Options {
   std::string host = "127.0.0.1";
-  int port = 0;  // 0: a free port, see Simulator::port()
+  int port = 0;   // 0: a free port, see Simulator::port()
   int model = 3;  // an analytic arm model value (src/kinematics/robot_models.h)
   std::string version = "4.10.1";
-  std::string user;      // with a password: only these credentials log in; both empty: any do
+  std::string user;  // with a password: only these credentials log in; both empty: any do
   std::string password;
-  double pushHz = 50.0;     // rate of the joint-status, joint-angle and end-speed pushes
-  double timeScale = 1.0;   // factor on every simulated duration (lifecycle steps, moves)
+  double pushHz = 50.0;    // rate of the joint-status, joint-angle and end-speed pushes
+  double timeScale = 1.0;  // factor on every simulated duration (lifecycle steps, moves)
   std::array<double, 6> joints{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}};  // radians
   // The MoveP joint range reported for type 149: six minima, then six maxima (radians). Default +-174 degrees.
   // Sent as it stands, so a test may give another length or non-finite values to see a client refuse them.
-  std::vector<double> movePJointRange = {-3.036872898470133, -3.036872898470133, -3.036872898470133,
-                                         -3.036872898470133, -3.036872898470133, -3.036872898470133,
-                                         3.036872898470133,  3.036872898470133,  3.036872898470133,
-                                         3.036872898470133,  3.036872898470133,  3.036872898470133};
+  std::vector<double> movePJointRange = {-3.036872898470133, -3.036872898470133, -3.036872898470133, -3.036872898470133,
+                                         -3.036872898470133, -3.036872898470133, 3.036872898470133,  3.036872898470133,
+                                         3.036872898470133,  3.036872898470133,  3.036872898470133,  3.036872898470133};
   bool armAttached = true;
   // The arm as after a start-up: powered, brakes released, working (ruko-sim --ready). False: as a fresh arm is,
   // powered off with its brakes engaged and not started; moves are refused until a start-up.
@@ -89,7 +88,7 @@ struct Options {
   std::chrono::milliseconds moveTime{500};       // duration of a move (scaled)
   // The joint range of motion (119) is reported enabled, so that a login installs it for inverse kinematics.
   bool jointRangeEnabled = false;
-  std::map<int, Fault> faults;                   // by request type
+  std::map<int, Fault> faults;  // by request type
   std::vector<TimedEvent> loginEvents;
 };
 
@@ -101,11 +100,11 @@ struct ArmState {
   bool armAttached = true;
   bool powerOn = false;
   bool brakeReleased = false;
-  int serviceState = 0;   // ROBOT_SERVICE_STATE: 0 ready … 2 working … 4 closed
+  int serviceState = 0;        // ROBOT_SERVICE_STATE: 0 ready … 2 working … 4 closed
   bool emergencyStop = false;  // held by the control channel's emergency stop until its release
-  int robotState = 0;     // RobotState: 0 stopped, 1 running, 2 paused, 3 resumed
-  int workMode = 0;       // RobotWorkMode: 0 simulator, 1 real
-  int collisionClass = 6; // the full value last set by type 40
+  int robotState = 0;          // RobotState: 0 stopped, 1 running, 2 paused, 3 resumed
+  int workMode = 0;            // RobotWorkMode: 0 simulator, 1 real
+  int collisionClass = 6;      // the full value last set by type 40
   bool joint6Rot360 = false;
   bool joint1Rot360 = false;
   bool moving = false;
@@ -127,11 +126,11 @@ struct IoState {
   std::vector<uint32_t> boardDO = std::vector<uint32_t>(48, 0);  // controller DO 0..27, user DO 32..47
   std::vector<float> boardAI = std::vector<float>(4, 0.0f);
   std::vector<float> boardAO = std::vector<float>(4, 0.0f);
-  int toolPowerType = 0;                                         // ToolPowerType: 0 V, 12 V, 24 V
-  std::array<uint32_t, 4> toolPinOutput{};                       // 0 input, 1 output
+  int toolPowerType = 0;                    // ToolPowerType: 0 V, 12 V, 24 V
+  std::array<uint32_t, 4> toolPinOutput{};  // 0 input, 1 output
   std::array<uint32_t, 4> toolPinLevel{};
   std::vector<float> toolAI = std::vector<float>(2, 0.0f);
-  size_t toolPinsListed = 4;                                     // pins in the answer to 57 (the first n)
+  size_t toolPinsListed = 4;  // pins in the answer to 57 (the first n)
 
   // How a change of the tool's supply or pin directions (53, 54, 55) shows: after toolChangeLag reads of
   // the tool's configuration (52, 56, 57, 81) that still report the old one; never when toolChangeSticky
@@ -156,12 +155,12 @@ struct ConveyorObject {
 // velocity x counts per metre x direction per second of real time (the time scale does not apply: it shortens
 // waits, not a belt), starting from 0 and reset by 93; it reads as an int32 that wraps around.
 struct ConveyorState {
-  bool running = false;            // between startup (94) and stop (95)
-  bool trackingEnabled = false;    // once 103 has arrived
-  int direction = 1;               // 96, as sent
-  double velocity = 0.0;           // 98, m/s
-  int countsPerMetre = 0;          // 99; a negative count is refused
-  int32_t encoder = 0;             // what 104 answers now
+  bool running = false;                // between startup (94) and stop (95)
+  bool trackingEnabled = false;        // once 103 has arrived
+  int direction = 1;                   // 96, as sent
+  double velocity = 0.0;               // 98, m/s
+  int countsPerMetre = 0;              // 99; a negative count is refused
+  int32_t encoder = 0;                 // what 104 answers now
   double startWindowUpstream = 0.0;    // 100
   double startWindowDownstream = 0.0;  // 101
   double trackDownstream = 0.0;        // 102
@@ -190,7 +189,7 @@ struct Observation {
   ArmState arm;     // joints where the move's interpolation has them now
   IoState io;
   std::array<double, 3> tcpOffset{{0.0, 0.0, 0.0}};  // the tool's TCP in the flange frame (metres)
-  uint64_t moveSerial = 0;  // counts the moves (22) that started; path belongs to the latest
+  uint64_t moveSerial = 0;                           // counts the moves (22) that started; path belongs to the latest
   // The latest move: the joints where it began, then each of its waypoints' joints.
   std::vector<std::array<double, 6>> path;
   bool collision = false;  // a collision event (8, 1011, 2123) went out since the latest move began
@@ -221,10 +220,10 @@ class Simulator {
   IoState io() const;
   void updateIo(const std::function<void(IoState&)>& change);
   // Shorthands for tests.
-  void setBoardInput(int addr, bool on);      // a DI, controller or user
+  void setBoardInput(int addr, bool on);  // a DI, controller or user
   void setBoardAnalogInput(int addr, float value);
   void setToolAnalogInput(int index, float value);
-  void setToolInput(int pin, bool on);        // the level of a tool pin (0 to 3)
+  void setToolInput(int pin, bool on);  // the level of a tool pin (0 to 3)
   void setToolChangeLag(int reads);
   void setToolChangeSticky(bool sticky);
 

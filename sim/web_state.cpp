@@ -55,11 +55,21 @@ class JsonWriter {
     m_out += '"';
     for (unsigned char c : value) {
       switch (c) {
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\r': m_out += "\\r"; break;
-        case '\t': m_out += "\\t"; break;
+        case '"':
+          m_out += "\\\"";
+          break;
+        case '\\':
+          m_out += "\\\\";
+          break;
+        case '\n':
+          m_out += "\\n";
+          break;
+        case '\r':
+          m_out += "\\r";
+          break;
+        case '\t':
+          m_out += "\\t";
+          break;
         default:
           if (c < 0x20) {
             char buffer[8];
@@ -111,7 +121,8 @@ TcpPose tcpPoseOf(const std::array<double, 24>& dh, const std::array<double, 6>&
   dhChainFk(dh.data(), nullptr, joints.data(), t, R, nullptr);
   TcpPose pose;
   for (int r = 0; r < 3; ++r) {
-    pose.position[static_cast<size_t>(r)] = t[r] + R[3 * r] * offset[0] + R[3 * r + 1] * offset[1] + R[3 * r + 2] * offset[2];
+    pose.position[static_cast<size_t>(r)] =
+        t[r] + R[3 * r] * offset[0] + R[3 * r + 1] * offset[1] + R[3 * r + 2] * offset[2];
   }
   pose.rpy[0] = std::atan2(R[7], R[8]);
   pose.rpy[1] = std::asin(std::max(-1.0, std::min(1.0, -R[6])));
@@ -134,8 +145,8 @@ std::string modelJson(int model, const std::string& version, double streamHz, co
   return json.out();
 }
 
-std::string observationJson(const Observation& o, const std::array<double, 24>& dh,
-                            const std::vector<SimEvent>& events, bool withPath) {
+std::string observationJson(const Observation& o, const std::array<double, 24>& dh, const std::vector<SimEvent>& events,
+                            bool withPath) {
   const ArmState& arm = o.arm;
   const TcpPose tcp = tcpPoseOf(dh, arm.joints, o.tcpOffset);
   JsonWriter json;

@@ -4,11 +4,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -90,7 +90,8 @@ std::string hostOf(const std::string& header) {
   } else {
     host = header.substr(0, header.find(':'));
   }
-  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return host;
 }
 
@@ -138,8 +139,8 @@ struct WebView::Impl {
       std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
     };
     auto cursor = std::make_shared<Cursor>();
-    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / hz));
+    const auto period =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / hz));
     res.set_header("Cache-Control", "no-store");
     res.set_chunked_content_provider(
         "text/event-stream",
@@ -174,7 +175,8 @@ struct WebView::Impl {
       res.set_content(std::string("error ") + why + "\n", "text/plain; charset=utf-8");
     };
     if (!trustedHost(req)) return refuse(403, "a control request must name this machine by its address");
-    if (!sameToken(req.get_header_value("X-Ruko-Token"), token)) return refuse(403, "a control request needs the page's token");
+    if (!sameToken(req.get_header_value("X-Ruko-Token"), token))
+      return refuse(403, "a control request needs the page's token");
     std::string line = req.body;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (line.size() > ControlChannel::kMaxLine || line.find_first_of("\r\n") != std::string::npos) {
@@ -223,9 +225,13 @@ struct WebView::Impl {
 
 WebView::WebView(Simulator& simulator, WebOptions options) : m_impl(new Impl(simulator, std::move(options))) {}
 
-WebView::~WebView() { stop(); }
+WebView::~WebView() {
+  stop();
+}
 
-std::string WebView::builtRoot() { return RUKO_SIM_WEB_ROOT; }
+std::string WebView::builtRoot() {
+  return RUKO_SIM_WEB_ROOT;
+}
 
 bool WebView::start(std::string* error) {
   Impl& d = *m_impl;
@@ -304,11 +310,17 @@ void WebView::stop() {
   d.thread.join();
 }
 
-int WebView::port() const { return m_impl->port; }
+int WebView::port() const {
+  return m_impl->port;
+}
 
-double WebView::streamHz() const { return m_impl->hz; }
+double WebView::streamHz() const {
+  return m_impl->hz;
+}
 
-const std::string& WebView::controlToken() const { return m_impl->token; }
+const std::string& WebView::controlToken() const {
+  return m_impl->token;
+}
 
 }  // namespace sim
 }  // namespace ruko

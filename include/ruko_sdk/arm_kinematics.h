@@ -257,8 +257,7 @@ class RUKO_SDK_API ArmKinematics {
    *   the rows are used)
    * @return 0, the code of the first failed row, or ErrCode_ParamError for an unusable call
    */
-  int forwardKinematicsBatch(const double* jointAngles, int count, double* poses, int* codes,
-                             int threads = 1) const;
+  int forwardKinematicsBatch(const double* jointAngles, int count, double* poses, int* codes, int threads = 1) const;
   /**
    * The nearest solution of each of `count` poses, as inverseKinematics, into `count` rows of joint angles.
    * `referenceJointAngle` (six angles) and `mode` give each pose's reference; `range` (may be null: none)
@@ -290,8 +289,7 @@ class RUKO_SDK_API ArmKinematics {
    * @return 0, the code of the first failed row, or ErrCode_ParamError for an unusable call
    */
   int inverseKinematicsAllBatch(const double* poses, int count, double* solutions, int* solutionCounts, int* codes,
-                                const ruko_robot_namespace::JointRangeOfMotion* range = nullptr,
-                                int threads = 1) const;
+                                const ruko_robot_namespace::JointRangeOfMotion* range = nullptr, int threads = 1) const;
   /**
    * The Jacobian of `count` rows of six joint angles: 36 doubles a row, each as jacobian() gives it.
    * @param jointAngles `count` rows of six joint angles, radians

@@ -25,8 +25,8 @@ struct Pos {
 
 /** The same three doubles seen as a record or as an array. */
 union cartesianPos_U {
-  Pos position;               ///< As a record.
-  double positionVector[3];   ///< As an array: x, y, z.
+  Pos position;              ///< As a record.
+  double positionVector[3];  ///< As an array: x, y, z.
 };
 
 /** Unit quaternion, scalar first. */
@@ -154,10 +154,10 @@ enum ToolKinematicsOriCalibrateMathod : int {
  * three points.
  */
 struct CoordCalibrateByJointAngleAndTool {
-  coordinate_refer coordType;     ///< The frame described: base, flange or the user frame of the three points.
-  CoordCalibrateMathod methods;   ///< How the three points define the frame.
-  JointParam wayPointArray[3];    ///< The joint angles at which the tool touched points 1, 2 and 3.
-  ToolInEndDesc toolDesc;         ///< The tool that touched the points.
+  coordinate_refer coordType;    ///< The frame described: base, flange or the user frame of the three points.
+  CoordCalibrateMathod methods;  ///< How the three points define the frame.
+  JointParam wayPointArray[3];   ///< The joint angles at which the tool touched points 1, 2 and 3.
+  ToolInEndDesc toolDesc;        ///< The tool that touched the points.
 };
 
 }  // namespace ruko_robot_namespace

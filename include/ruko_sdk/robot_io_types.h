@@ -24,9 +24,9 @@ enum RobotIoType : int {
   RobotBoardUserAO = 7,        ///< Interface board, user analog outputs.
   /** Tool digital input. A tool pin's direction as a ToolIOType is its type minus RobotToolDI. */
   RobotToolDI = 8,
-  RobotToolDO = 9,             ///< Tool digital output.
-  RobotToolAI = 10,            ///< Tool analog input.
-  RobotToolAO = 11             ///< Tool analog output; declared, never produced.
+  RobotToolDO = 9,   ///< Tool digital output.
+  RobotToolAI = 10,  ///< Tool analog input.
+  RobotToolAO = 11   ///< Tool analog output; declared, never produced.
 };
 
 /** A digital level. */

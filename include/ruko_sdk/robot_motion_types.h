@@ -50,12 +50,12 @@ enum move_track : int {
   CARTESIAN_GNUBSPLINEINTP = 6,  ///< Cartesian B-spline interpolation (GNUB form); moves under the joint limits.
   CARTESIAN_LOOKAHEAD = 7,       ///< Cartesian track with look-ahead; moves under the joint limits.
   JIONT_CUBICSPLINE = 8,         ///< Joint-space cubic spline through the waypoints.
-  JOINT_UBSPLINEINTP = 9,        ///< Joint-space B-spline interpolation (UB form), played at the global track playback cycle.
-  JOINT_GNUBSPLINEINTP = 10,     ///< Joint-space B-spline interpolation (GNUB form).
-  ARC = 11,                      ///< Arc through the waypoints.
-  CIRCLE = 12,                   ///< Full circle through the waypoints, run the global circle loop count of times.
-  ARC_ORI_ROTATED = 13,          ///< Arc through the waypoints with the orientation rotating along it.
-  CIRCLE_ORI_ROTATED = 14,       ///< One full circle with the orientation rotating along it.
+  JOINT_UBSPLINEINTP = 9,  ///< Joint-space B-spline interpolation (UB form), played at the global track playback cycle.
+  JOINT_GNUBSPLINEINTP = 10,  ///< Joint-space B-spline interpolation (GNUB form).
+  ARC = 11,                   ///< Arc through the waypoints.
+  CIRCLE = 12,                ///< Full circle through the waypoints, run the global circle loop count of times.
+  ARC_ORI_ROTATED = 13,       ///< Arc through the waypoints with the orientation rotating along it.
+  CIRCLE_ORI_ROTATED = 14,    ///< One full circle with the orientation rotating along it.
   ORI_POSITION_ROTATE_CIRCUMFERENCE = 101  ///< One circle with position and orientation rotating together.
 };
 
@@ -126,7 +126,7 @@ struct RangeOfMotion {
 
 /** The software range of the six joints. */
 struct JointRangeOfMotion {
-  bool enable;                  ///< True: the ranges apply.
+  bool enable;                   ///< True: the ranges apply.
   RangeOfMotion rangeValues[6];  ///< One range per joint, joint 1 first.
 };
 

@@ -68,20 +68,20 @@ struct RobotKinematicsParameters {
 
 /** The controller's friction model values, six per array (one per joint); the library carries them unchanged. */
 struct RobotFrictionParameters {
-  uint16_t FL[6]{};  ///< Friction value FL, one per joint.
-  uint16_t FR[6]{};  ///< Friction value FR, one per joint.
-  int16_t tmp_a[6]{};  ///< Friction value tmp_a, one per joint.
-  uint16_t tmp_b[6]{};  ///< Friction value tmp_b, one per joint.
-  int16_t posvel_a1[6]{};  ///< Friction value posvel_a1, one per joint.
+  uint16_t FL[6]{};         ///< Friction value FL, one per joint.
+  uint16_t FR[6]{};         ///< Friction value FR, one per joint.
+  int16_t tmp_a[6]{};       ///< Friction value tmp_a, one per joint.
+  uint16_t tmp_b[6]{};      ///< Friction value tmp_b, one per joint.
+  int16_t posvel_a1[6]{};   ///< Friction value posvel_a1, one per joint.
   uint16_t posvel_b1[6]{};  ///< Friction value posvel_b1, one per joint.
-  int16_t posvel_a2[6]{};  ///< Friction value posvel_a2, one per joint.
+  int16_t posvel_a2[6]{};   ///< Friction value posvel_a2, one per joint.
   uint16_t posvel_b2[6]{};  ///< Friction value posvel_b2, one per joint.
   uint16_t posvel_c2[6]{};  ///< Friction value posvel_c2, one per joint.
-  int16_t negvel_a1[6]{};  ///< Friction value negvel_a1, one per joint.
-  int16_t negvel_b1[6]{};  ///< Friction value negvel_b1, one per joint.
+  int16_t negvel_a1[6]{};   ///< Friction value negvel_a1, one per joint.
+  int16_t negvel_b1[6]{};   ///< Friction value negvel_b1, one per joint.
   uint16_t negvel_a2[6]{};  ///< Friction value negvel_a2, one per joint.
   uint16_t negvel_b2[6]{};  ///< Friction value negvel_b2, one per joint.
-  int16_t negvel_c2[6]{};  ///< Friction value negvel_c2, one per joint.
+  int16_t negvel_c2[6]{};   ///< Friction value negvel_c2, one per joint.
 };
 
 /** The base parameter block, read and written as a whole. */

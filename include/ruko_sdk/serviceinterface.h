@@ -635,7 +635,8 @@ class RUKO_SDK_API ServiceInterface {
    * @param type input or output
    * @return 0, ErrCode_Failed, ErrCode_ParamError, or the code of the setting's request
    */
-  int robotServiceSetToolDigitalIOType(ruko_robot_namespace::ToolDigitalIOAddr addr, ruko_robot_namespace::ToolIOType type);
+  int robotServiceSetToolDigitalIOType(ruko_robot_namespace::ToolDigitalIOAddr addr,
+                                       ruko_robot_namespace::ToolIOType type);
   /**
    * The supply and the four pin directions in one request, read back as robotServiceSetToolPowerVoltageType.
    * @param type the supply voltage
@@ -1408,9 +1409,9 @@ class RUKO_SDK_API ServiceInterface {
    * @param IsBolck true to wait for the end of the move
    * @return as robotServiceJointMove; ErrCode_ParamError; ErrCode_IkFailed
    */
-  int robotMoveLineToTargetPositionByRelative(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordSystem,
-                                              const ruko_robot_namespace::MoveRelative& relativeMoveOnUserCoord,
-                                              bool IsBolck);
+  int robotMoveLineToTargetPositionByRelative(
+      const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordSystem,
+      const ruko_robot_namespace::MoveRelative& relativeMoveOnUserCoord, bool IsBolck);
   /**
    * The same offset reached by a joint move.
    * @param coordSystem the frame of the offset
@@ -1418,9 +1419,9 @@ class RUKO_SDK_API ServiceInterface {
    * @param IsBolck true to wait for the end of the move
    * @return as robotMoveLineToTargetPositionByRelative
    */
-  int robotMoveJointToTargetPositionByRelative(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordSystem,
-                                               const ruko_robot_namespace::MoveRelative& relativeMoveOnUserCoord,
-                                               bool IsBolck);
+  int robotMoveJointToTargetPositionByRelative(
+      const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordSystem,
+      const ruko_robot_namespace::MoveRelative& relativeMoveOnUserCoord, bool IsBolck);
   /**
    * The six joint angles that put the tool point of `toolInEndDesc` at a position in the base or user frame
    * with the current flange orientation kept exactly. An end frame gives ErrCode_ParamError; a null
@@ -1562,14 +1563,15 @@ class RUKO_SDK_API ServiceInterface {
    * @return 0, ErrCode_ParamError or ErrCode_CoordinateSystemCalibrateError
    */
   static int robotServiceUserCoordinateCalibration(
-      const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordCalibrate, double* bInWPos,
-      double* bInWOri, double* wInBPos);
+      const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordCalibrate, double* bInWPos, double* bInWOri,
+      double* wInBPos);
   /**
    * The code robotServiceUserCoordinateCalibration gives for the frame.
    * @param coordCalibrate the frame
    * @return 0 for a usable frame, otherwise that code
    */
-  static int robotServiceCheckUserCoordinate(const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordCalibrate);
+  static int robotServiceCheckUserCoordinate(
+      const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& coordCalibrate);
 
   ///@}
 
@@ -1929,10 +1931,10 @@ class RUKO_SDK_API ServiceInterface {
    * @return 0, ErrCode_Failed, ErrCode_MotionWaypointVetorSizeError, or the code of a pose without a
    *   flange pose or joint solution (ErrCode_UserToBaseConvertFailed, ErrCode_IkFailed, ...)
    */
-  int parsePoseListeAsRoadpointCollection(const double* referPointJointAngle,
-                                          const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
-                                          const std::vector<ruko_robot_namespace::PositionAndQuaternion>& toolEndPoseVector,
-                                          std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
+  int parsePoseListeAsRoadpointCollection(
+      const double* referPointJointAngle, const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+      const std::vector<ruko_robot_namespace::PositionAndQuaternion>& toolEndPoseVector,
+      std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector);
   /**
    * The checked preparation of an "x y z rx ry rz" file, split and kept by this object; `firstWayPoint` gets
    * its first point. No operation runs this cache (moveCacheTrack runs tarvekRoadPointHandle's).
@@ -1956,7 +1958,8 @@ class RUKO_SDK_API ServiceInterface {
    */
   int tarvekRoadPointHandle(const char* filePath, const double* referPointJointAngle,
                             ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
-                            std::vector<FlangeAndToolInfo>& flangeAndToolInfoVector, std::vector<int>& split_start_index);
+                            std::vector<FlangeAndToolInfo>& flangeAndToolInfoVector,
+                            std::vector<int>& split_start_index);
   /**
    * The same into the process-wide cache that moveTarvekTrack() runs (replacing what it held; emptied on
    * failure); `firstWayPoint` gets the first point, where the caller moves the arm before running the cache.
@@ -1967,7 +1970,8 @@ class RUKO_SDK_API ServiceInterface {
    * @return as the form above
    */
   int tarvekRoadPointHandle(const char* filePath, const double* referPointJointAngle,
-                            ruko_robot_namespace::ToolInEndDesc& toolInEndDesc, ruko_robot_namespace::wayPoint_S& firstWayPoint);
+                            ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+                            ruko_robot_namespace::wayPoint_S& firstWayPoint);
   /**
    * Prepares the file as tarvekRoadPointHandle does, moves to its first point and runs it.
    * @param filePath the file's path
@@ -1975,7 +1979,8 @@ class RUKO_SDK_API ServiceInterface {
    * @param toolInEndDesc the tool whose centre point the file describes
    * @return 0, a preparation code, or the code of the first move that failed
    */
-  int moveTarvekTrack(const char* filePath, double* referPointJointAngle, ruko_robot_namespace::ToolInEndDesc& toolInEndDesc);
+  int moveTarvekTrack(const char* filePath, double* referPointJointAngle,
+                      ruko_robot_namespace::ToolInEndDesc& toolInEndDesc);
   /**
    * Runs the cached track from where the arm is (no move to its first point) and empties the cache; 0 when empty.
    * @return 0 or the code of the first move that failed

@@ -64,7 +64,8 @@ void bindArmKinematics(FacadeClass& cls, py::module_& m) {
         const int code = self.forwardKinematics(joints.data(), static_cast<int>(joints.size()), wp);
         return std::make_tuple(code, wp);
       },
-      kLocal, py::arg("jointAngle"), "-> (code, wayPoint_S). Six joint angles; another count gives ErrCode_ParamError.");
+      kLocal, py::arg("jointAngle"),
+      "-> (code, wayPoint_S). Six joint angles; another count gives ErrCode_ParamError.");
   ak.def(
       "inverseKinematics",
       [](const AK& self, const Doubles& reference, const rrn::Pos& position, const rrn::Ori& ori) {
@@ -118,8 +119,8 @@ void bindArmKinematics(FacadeClass& cls, py::module_& m) {
         std::get<0>(r) = self.baseToBaseAdditionalTool(position, ori, tool, std::get<1>(r), std::get<2>(r));
         return r;
       },
-      kLocal, py::arg("flangeCenterPositionOnBase"), py::arg("flangeCenterOrientationOnBase"),
-      py::arg("toolInEndDesc"), "-> (code, Pos, Ori)");
+      kLocal, py::arg("flangeCenterPositionOnBase"), py::arg("flangeCenterOrientationOnBase"), py::arg("toolInEndDesc"),
+      "-> (code, Pos, Ori)");
   ak.def(
       "baseToUserCoordinate",
       [](const AK& self, const rrn::Pos& position, const rrn::Ori& ori, const Frame& frame,

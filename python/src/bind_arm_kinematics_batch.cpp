@@ -32,7 +32,9 @@ int rowsOf(const InArray& a, py::ssize_t width, const char* what) {
   return static_cast<int>(a.shape(0));
 }
 
-py::array_t<double> outArray(std::vector<py::ssize_t> shape) { return py::array_t<double>(shape); }
+py::array_t<double> outArray(std::vector<py::ssize_t> shape) {
+  return py::array_t<double>(shape);
+}
 
 void needThreads(int threads) {
   if (threads < 1) throw py::value_error("threads: at least 1 expected, got " + std::to_string(threads));
@@ -132,8 +134,7 @@ void bindArmKinematicsBatch(py::module_& m) {
         const double* in = joints.data();
         double* out = jacobians.mutable_data();
         std::int32_t* c = codes.mutable_data();
-        runBatch(n, c, {{out, jacobians.size()}}, nullptr,
-                 [&] { return self.jacobianBatch(in, n, out, c, threads); });
+        runBatch(n, c, {{out, jacobians.size()}}, nullptr, [&] { return self.jacobianBatch(in, n, out, c, threads); });
         return std::make_tuple(codes, jacobians);
       },
       py::arg("jointAngles"), py::arg("threads") = 1,

@@ -19,12 +19,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>

@@ -73,9 +73,8 @@ std::set<PyFacade*> g_live;
 
 void reportCallbackError(const char* kind, py::error_already_set& error) {
   try {
-    py::module_::import("logging")
-        .attr("getLogger")("ruko")
-        .attr("error")("exception in the %s callback", kind, py::arg("exc_info") = error.value());
+    py::module_::import("logging").attr("getLogger")("ruko").attr("error")("exception in the %s callback", kind,
+                                                                           py::arg("exc_info") = error.value());
   } catch (py::error_already_set& loggingError) {
     loggingError.discard_as_unraisable(kind);
   }
@@ -177,7 +176,9 @@ int registerCallback(PyFacade& self, py::object PyFacade::*slot, const py::objec
 
 }  // namespace
 
-bool pythonLogCallbackSet() { return g_logCallbackSet; }
+bool pythonLogCallbackSet() {
+  return g_logCallbackSet;
+}
 
 int setPythonLogCallback(const py::object& fn) {
   if (!fn.is_none() && !PyCallable_Check(fn.ptr())) throw py::type_error("the callback must be callable or None");
@@ -238,15 +239,18 @@ void bindConnection(FacadeClass& cls) {
   cls.def(py::init<>(), kNoGil);
 
   // The facade's registration sets the one process-wide sink (ruko.setLogCallback).
-  cls.def("robotServiceRegisterLogPrintCallback", [](PyFacade&, const py::object& fn) { return setPythonLogCallback(fn); },
-          py::arg("callback"),
-          "Every library log line of the process goes to callback(level, text); None restores standard output. "
-          "The callback must not call into the library.");
-  cls.def("robotServiceDescribeError", [](PyFacade& self, int code) { return self.si().robotServiceDescribeError(code); },
-          kNoGil, py::arg("code"),
-          "describeError with what this connection knows: the controller's refusal message, a refused login.");
-  cls.def("robotServiceLoginRefused", [](PyFacade& self) { return self.si().robotServiceLoginRefused(); }, kNoGil,
-          "-> bool: the controller refused the user name or password at the most recent login.");
+  cls.def(
+      "robotServiceRegisterLogPrintCallback", [](PyFacade&, const py::object& fn) { return setPythonLogCallback(fn); },
+      py::arg("callback"),
+      "Every library log line of the process goes to callback(level, text); None restores standard output. "
+      "The callback must not call into the library.");
+  cls.def(
+      "robotServiceDescribeError", [](PyFacade& self, int code) { return self.si().robotServiceDescribeError(code); },
+      kNoGil, py::arg("code"),
+      "describeError with what this connection knows: the controller's refusal message, a refused login.");
+  cls.def(
+      "robotServiceLoginRefused", [](PyFacade& self) { return self.si().robotServiceLoginRefused(); }, kNoGil,
+      "-> bool: the controller refused the user name or password at the most recent login.");
   cls.def("robotServiceGetLastMoveEndEvent", out(&ServiceInterface::robotServiceGetLastMoveEndEvent), kNoGil,
           "-> (code, RobotEventInfo): the event that ended the most recent blocking move; code 10001 before any.");
 
@@ -260,7 +264,8 @@ void bindConnection(FacadeClass& cls) {
       },
       kNoGil, py::arg("host"), py::arg("port"), py::arg("userName"), py::arg("password"),
       "-> (code, robotType, robotDhPara). A refused login leaves the connection open: call robotServiceLogout().");
-  cls.def("robotServiceLogout", [](PyFacade& self) { return self.si().robotServiceLogout(); }, kNoGil);
+  cls.def(
+      "robotServiceLogout", [](PyFacade& self) { return self.si().robotServiceLogout(); }, kNoGil);
   cls.def(
       "robotServiceGetConnectStatus",
       [](PyFacade& self) {
@@ -269,42 +274,51 @@ void bindConnection(FacadeClass& cls) {
         return connected;
       },
       kNoGil, "-> bool");
-  cls.def("robotServiceRobotHandShake", [](PyFacade& self, bool block) { return self.si().robotServiceRobotHandShake(block); },
-          kNoGil, py::arg("isBlock"));
-  cls.def("robotServiceSetLinkLiveness",
-          [](PyFacade& self, int idle, int deadline) { return self.si().robotServiceSetLinkLiveness(idle, deadline); },
-          kNoGil, py::arg("heartbeatIdleMs"), py::arg("deadlineMs"),
-          "From the next login: a heartbeat after heartbeatIdleMs of silence, the link lost after deadlineMs.");
+  cls.def(
+      "robotServiceRobotHandShake",
+      [](PyFacade& self, bool block) { return self.si().robotServiceRobotHandShake(block); }, kNoGil,
+      py::arg("isBlock"));
+  cls.def(
+      "robotServiceSetLinkLiveness",
+      [](PyFacade& self, int idle, int deadline) { return self.si().robotServiceSetLinkLiveness(idle, deadline); },
+      kNoGil, py::arg("heartbeatIdleMs"), py::arg("deadlineMs"),
+      "From the next login: a heartbeat after heartbeatIdleMs of silence, the link lost after deadlineMs.");
 
-  cls.def("robotServiceSetRealTimeJointStatusPush",
-          [](PyFacade& self, bool on) { return self.si().robotServiceSetRealTimeJointStatusPush(on); }, kNoGil,
-          py::arg("enable"));
-  cls.def("robotServiceSetRealTimeRoadPointPush",
-          [](PyFacade& self, bool on) { return self.si().robotServiceSetRealTimeRoadPointPush(on); }, kNoGil,
-          py::arg("enable"));
-  cls.def("robotServiceSetRealTimeEndSpeedPush",
-          [](PyFacade& self, bool on) { return self.si().robotServiceSetRealTimeEndSpeedPush(on); }, kNoGil,
-          py::arg("enable"));
+  cls.def(
+      "robotServiceSetRealTimeJointStatusPush",
+      [](PyFacade& self, bool on) { return self.si().robotServiceSetRealTimeJointStatusPush(on); }, kNoGil,
+      py::arg("enable"));
+  cls.def(
+      "robotServiceSetRealTimeRoadPointPush",
+      [](PyFacade& self, bool on) { return self.si().robotServiceSetRealTimeRoadPointPush(on); }, kNoGil,
+      py::arg("enable"));
+  cls.def(
+      "robotServiceSetRealTimeEndSpeedPush",
+      [](PyFacade& self, bool on) { return self.si().robotServiceSetRealTimeEndSpeedPush(on); }, kNoGil,
+      py::arg("enable"));
 
   cls.def(
       "robotServiceRegisterRealTimeJointStatusCallback",
       [](PyFacade& self, const py::object& fn) {
-        return registerCallback<RealTimeJointStatusCallback>(self, &PyFacade::onJointStatus, fn, onJointStatus,
-                                                             &ServiceInterface::robotServiceRegisterRealTimeJointStatusCallback);
+        return registerCallback<RealTimeJointStatusCallback>(
+            self, &PyFacade::onJointStatus, fn, onJointStatus,
+            &ServiceInterface::robotServiceRegisterRealTimeJointStatusCallback);
       },
       py::arg("callback"), "callback(statuses: list of JointStatus) on the receive thread; None stops the push.");
   cls.def(
       "robotServiceRegisterRealTimeRoadPointCallback",
       [](PyFacade& self, const py::object& fn) {
-        return registerCallback<RealTimeRoadPointCallback>(self, &PyFacade::onWaypoint, fn, onWaypoint,
-                                                           &ServiceInterface::robotServiceRegisterRealTimeRoadPointCallback);
+        return registerCallback<RealTimeRoadPointCallback>(
+            self, &PyFacade::onWaypoint, fn, onWaypoint,
+            &ServiceInterface::robotServiceRegisterRealTimeRoadPointCallback);
       },
       py::arg("callback"), "callback(wayPoint_S) on the receive thread; None stops the push.");
   cls.def(
       "robotServiceRegisterRealTimeEndSpeedCallback",
       [](PyFacade& self, const py::object& fn) {
-        return registerCallback<RealTimeEndSpeedCallback>(self, &PyFacade::onEndSpeed, fn, onEndSpeed,
-                                                          &ServiceInterface::robotServiceRegisterRealTimeEndSpeedCallback);
+        return registerCallback<RealTimeEndSpeedCallback>(
+            self, &PyFacade::onEndSpeed, fn, onEndSpeed,
+            &ServiceInterface::robotServiceRegisterRealTimeEndSpeedCallback);
       },
       py::arg("callback"), "callback(speed: float) on the receive thread; None stops the push.");
   cls.def(

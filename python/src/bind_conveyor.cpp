@@ -20,8 +20,8 @@ void bindConveyor(FacadeClass& cls) {
   cls.def("robotServiceSetConveyorVelc", fwd(&SI::robotServiceSetConveyorVelc), kNoGil, py::arg("conveyorVelc"));
   cls.def(
       "robotServiceSetEncoderValPerMeter",
-      [](PyFacade& self, std::uint32_t counts) { return self.si().robotServiceSetEncoderValPerMeter(counts); },
-      kNoGil, py::arg("encoderValPerMeter"), "Counts per metre, 0 .. 2**32 - 1.");
+      [](PyFacade& self, std::uint32_t counts) { return self.si().robotServiceSetEncoderValPerMeter(counts); }, kNoGil,
+      py::arg("encoderValPerMeter"), "Counts per metre, 0 .. 2**32 - 1.");
   cls.def("robotServiceSetStartWindowUpstream", fwd(&SI::robotServiceSetStartWindowUpstream), kNoGil,
           py::arg("startWindowUpstream"));
   cls.def("robotServiceSetStartWindowDownstream", fwd(&SI::robotServiceSetStartWindowDownstream), kNoGil,
@@ -29,10 +29,9 @@ void bindConveyor(FacadeClass& cls) {
   cls.def("robotServiceSetConveyorTrackDownstream", fwd(&SI::robotServiceSetConveyorTrackDownstream), kNoGil,
           py::arg("trackDownstream"));
   cls.def("robotServiceEnableConveyorTrack", fwd(&SI::robotServiceEnableConveyorTrack), kNoGil);
-  cls.def("robotServiceGetConveyorEncoderVal", out(&SI::robotServiceGetConveyorEncoderVal), kNoGil,
-          "-> (code, value)");
-  cls.def("robotServiceAppendObject2ConveyorTrackQueue", fwd(&SI::robotServiceAppendObject2ConveyorTrackQueue),
-          kNoGil, py::arg("objectPos"), py::arg("objectOri"), py::arg("timestamp"));
+  cls.def("robotServiceGetConveyorEncoderVal", out(&SI::robotServiceGetConveyorEncoderVal), kNoGil, "-> (code, value)");
+  cls.def("robotServiceAppendObject2ConveyorTrackQueue", fwd(&SI::robotServiceAppendObject2ConveyorTrackQueue), kNoGil,
+          py::arg("objectPos"), py::arg("objectOri"), py::arg("timestamp"));
   cls.def("robotServiceSetRobotConveyorTrackMaxVelc", fwd(&SI::robotServiceSetRobotConveyorTrackMaxVelc), kNoGil,
           py::arg("maxVelc"));
   cls.def("robotServiceSetRobotConveyorTrackMaxAcc", fwd(&SI::robotServiceSetRobotConveyorTrackMaxAcc), kNoGil,

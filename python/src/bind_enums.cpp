@@ -158,15 +158,24 @@ void bindEnums(py::module_& m) {
       .value("WorldCoordinate", rrn::WorldCoordinate)
       .export_values();
   py::enum_<rrn::CoordCalibrateMathod>(m, "CoordCalibrateMathod", py::arithmetic())
-      .value("Origin_AnyPointOnPositiveXAxis_AnyPointOnPositiveYAxis", rrn::Origin_AnyPointOnPositiveXAxis_AnyPointOnPositiveYAxis)
-      .value("Origin_AnyPointOnPositiveYAxis_AnyPointOnPositiveZAxis", rrn::Origin_AnyPointOnPositiveYAxis_AnyPointOnPositiveZAxis)
-      .value("Origin_AnyPointOnPositiveZAxis_AnyPointOnPositiveXAxis", rrn::Origin_AnyPointOnPositiveZAxis_AnyPointOnPositiveXAxis)
-      .value("Origin_AnyPointOnPositiveXAxis_AnyPointOnFirstQuadrantOfXOYPlane", rrn::Origin_AnyPointOnPositiveXAxis_AnyPointOnFirstQuadrantOfXOYPlane)
-      .value("Origin_AnyPointOnPositiveXAxis_AnyPointOnFirstQuadrantOfXOZPlane", rrn::Origin_AnyPointOnPositiveXAxis_AnyPointOnFirstQuadrantOfXOZPlane)
-      .value("Origin_AnyPointOnPositiveYAxis_AnyPointOnFirstQuadrantOfYOZPlane", rrn::Origin_AnyPointOnPositiveYAxis_AnyPointOnFirstQuadrantOfYOZPlane)
-      .value("Origin_AnyPointOnPositiveYAxis_AnyPointOnFirstQuadrantOfYOXPlane", rrn::Origin_AnyPointOnPositiveYAxis_AnyPointOnFirstQuadrantOfYOXPlane)
-      .value("Origin_AnyPointOnPositiveZAxis_AnyPointOnFirstQuadrantOfZOXPlane", rrn::Origin_AnyPointOnPositiveZAxis_AnyPointOnFirstQuadrantOfZOXPlane)
-      .value("Origin_AnyPointOnPositiveZAxis_AnyPointOnFirstQuadrantOfZOYPlane", rrn::Origin_AnyPointOnPositiveZAxis_AnyPointOnFirstQuadrantOfZOYPlane)
+      .value("Origin_AnyPointOnPositiveXAxis_AnyPointOnPositiveYAxis",
+             rrn::Origin_AnyPointOnPositiveXAxis_AnyPointOnPositiveYAxis)
+      .value("Origin_AnyPointOnPositiveYAxis_AnyPointOnPositiveZAxis",
+             rrn::Origin_AnyPointOnPositiveYAxis_AnyPointOnPositiveZAxis)
+      .value("Origin_AnyPointOnPositiveZAxis_AnyPointOnPositiveXAxis",
+             rrn::Origin_AnyPointOnPositiveZAxis_AnyPointOnPositiveXAxis)
+      .value("Origin_AnyPointOnPositiveXAxis_AnyPointOnFirstQuadrantOfXOYPlane",
+             rrn::Origin_AnyPointOnPositiveXAxis_AnyPointOnFirstQuadrantOfXOYPlane)
+      .value("Origin_AnyPointOnPositiveXAxis_AnyPointOnFirstQuadrantOfXOZPlane",
+             rrn::Origin_AnyPointOnPositiveXAxis_AnyPointOnFirstQuadrantOfXOZPlane)
+      .value("Origin_AnyPointOnPositiveYAxis_AnyPointOnFirstQuadrantOfYOZPlane",
+             rrn::Origin_AnyPointOnPositiveYAxis_AnyPointOnFirstQuadrantOfYOZPlane)
+      .value("Origin_AnyPointOnPositiveYAxis_AnyPointOnFirstQuadrantOfYOXPlane",
+             rrn::Origin_AnyPointOnPositiveYAxis_AnyPointOnFirstQuadrantOfYOXPlane)
+      .value("Origin_AnyPointOnPositiveZAxis_AnyPointOnFirstQuadrantOfZOXPlane",
+             rrn::Origin_AnyPointOnPositiveZAxis_AnyPointOnFirstQuadrantOfZOXPlane)
+      .value("Origin_AnyPointOnPositiveZAxis_AnyPointOnFirstQuadrantOfZOYPlane",
+             rrn::Origin_AnyPointOnPositiveZAxis_AnyPointOnFirstQuadrantOfZOYPlane)
       .value("CoordTypeCount", rrn::CoordTypeCount)
       .export_values();
   py::enum_<rrn::ToolKinematicsOriCalibrateMathod>(m, "ToolKinematicsOriCalibrateMathod", py::arithmetic())
@@ -174,9 +183,12 @@ void bindEnums(py::module_& m) {
       .value("ToolKinematicsOriCalibrateMathod_xOxy", rrn::ToolKinematicsOriCalibrateMathod_xOxy)
       .value("ToolKinematicsOriCalibrateMathod_yOyz", rrn::ToolKinematicsOriCalibrateMathod_yOyz)
       .value("ToolKinematicsOriCalibrateMathod_zOzx", rrn::ToolKinematicsOriCalibrateMathod_zOzx)
-      .value("ToolKinematicsOriCalibrateMathod_TxRBz_TxyPBzAndTyABnz", rrn::ToolKinematicsOriCalibrateMathod_TxRBz_TxyPBzAndTyABnz)
-      .value("ToolKinematicsOriCalibrateMathod_TyRBz_TyzPBzAndTzABnz", rrn::ToolKinematicsOriCalibrateMathod_TyRBz_TyzPBzAndTzABnz)
-      .value("ToolKinematicsOriCalibrateMathod_TzRBz_TzxPBzAndTxABnz", rrn::ToolKinematicsOriCalibrateMathod_TzRBz_TzxPBzAndTxABnz)
+      .value("ToolKinematicsOriCalibrateMathod_TxRBz_TxyPBzAndTyABnz",
+             rrn::ToolKinematicsOriCalibrateMathod_TxRBz_TxyPBzAndTyABnz)
+      .value("ToolKinematicsOriCalibrateMathod_TyRBz_TyzPBzAndTzABnz",
+             rrn::ToolKinematicsOriCalibrateMathod_TyRBz_TyzPBzAndTzABnz)
+      .value("ToolKinematicsOriCalibrateMathod_TzRBz_TzxPBzAndTxABnz",
+             rrn::ToolKinematicsOriCalibrateMathod_TzRBz_TzxPBzAndTxABnz)
       .value("ToolKinematicsOriCalibrateMathodCount", rrn::ToolKinematicsOriCalibrateMathodCount)
       .export_values();
   py::enum_<rrn::RobotIoType>(m, "RobotIoType", py::arithmetic())

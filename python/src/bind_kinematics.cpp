@@ -52,8 +52,9 @@ void bindKinematics(FacadeClass& cls, py::module_& m) {
     m.def(name, fn, kLocal, extra..., doc);
   };
 
-  both("getErrDescByCode", [](int code) { return SI::getErrDescByCode(static_cast<rrn::RobotErrorCode>(code)); },
-       "English description of an error code; empty for codes without one.", py::arg("code"));
+  both(
+      "getErrDescByCode", [](int code) { return SI::getErrDescByCode(static_cast<rrn::RobotErrorCode>(code)); },
+      "English description of an error code; empty for codes without one.", py::arg("code"));
 
   cls.def_static("initPosDataType", initialised(&SI::initPosDataType), kLocal);
   cls.def_static("initOriDataType", initialised(&SI::initOriDataType), kLocal);
@@ -136,8 +137,8 @@ void bindKinematics(FacadeClass& cls, py::module_& m) {
         std::get<0>(r) = SI::baseToBaseAdditionalTool(position, ori, tool, std::get<1>(r), std::get<2>(r));
         return r;
       },
-      kLocal, py::arg("flangeCenterPositionOnBase"), py::arg("flangeCenterOrientationOnBase"),
-      py::arg("toolInEndDesc"), "-> (code, Pos, Ori)");
+      kLocal, py::arg("flangeCenterPositionOnBase"), py::arg("flangeCenterOrientationOnBase"), py::arg("toolInEndDesc"),
+      "-> (code, Pos, Ori)");
   cls.def_static(
       "userToBaseCoordinate",
       [](const rrn::Pos& position, const rrn::Ori& ori, const rrn::CoordCalibrateByJointAngleAndTool& frame,
@@ -180,8 +181,8 @@ void bindKinematics(FacadeClass& cls, py::module_& m) {
         const std::vector<double> q = joints6(reference);
         rrn::wayPoint_S wp{};
         const int code = SI::robotServiceRobotIk(q.data(), position, ori, wp);
-        return std::make_tuple(code, code == 0 ? std::vector<double>(wp.jointpos, wp.jointpos + 6)
-                                               : std::vector<double>());
+        return std::make_tuple(code,
+                               code == 0 ? std::vector<double>(wp.jointpos, wp.jointpos + 6) : std::vector<double>());
       },
       kLocal, py::arg("pose"), py::arg("ref"));
 

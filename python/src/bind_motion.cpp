@@ -106,8 +106,7 @@ void bindMotion(FacadeClass& cls) {
         return self.si().robotServiceFollowModeJointMove(q.data());
       },
       kNoGil, py::arg("jointAngle"));
-  cls.def("robotServiceTrackMove", fwd(&SI::robotServiceTrackMove), kNoGil, py::arg("subMoveMode"),
-          py::arg("IsBolck"));
+  cls.def("robotServiceTrackMove", fwd(&SI::robotServiceTrackMove), kNoGil, py::arg("subMoveMode"), py::arg("IsBolck"));
   cls.def("robotServiceGetCurrentWaypointInfo", out(&SI::robotServiceGetCurrentWaypointInfo), kNoGil,
           "-> (code, wayPoint_S)");
 

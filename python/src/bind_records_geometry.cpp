@@ -14,8 +14,9 @@ void bindGeometryRecords(py::module_& m) {
   }
   {
     using R = rrn::cartesianPos_U;
-    Record<R>(m, "cartesianPos_U", "A position as a record and as three numbers (the same storage).")
-        F(position) A(positionVector).done();
+    Record<R>(m, "cartesianPos_U", "A position as a record and as three numbers (the same storage).") F(position)
+        A(positionVector)
+            .done();
   }
   {
     using R = rrn::Ori;
@@ -27,13 +28,15 @@ void bindGeometryRecords(py::module_& m) {
   }
   {
     using R = rrn::ToolInEndDesc;
-    Record<R>(m, "ToolInEndDesc", "The tool centre point frame in the flange frame.")
-        F(toolInEndPosition) F(toolInEndOrientation).done();
+    Record<R>(m, "ToolInEndDesc", "The tool centre point frame in the flange frame.") F(toolInEndPosition)
+        F(toolInEndOrientation)
+            .done();
   }
   {
     using R = rrn::wayPoint_S;
-    Record<R>(m, "wayPoint_S", "Flange pose in the base frame and the six joint angles that give it.")
-        F(cartPos) F(orientation) A(jointpos).done();
+    Record<R>(m, "wayPoint_S", "Flange pose in the base frame and the six joint angles that give it.") F(cartPos)
+        F(orientation) A(jointpos)
+            .done();
   }
   {
     using R = rrn::PositionAndQuaternion;
@@ -49,8 +52,9 @@ void bindGeometryRecords(py::module_& m) {
   }
   {
     using R = rrn::ToolDynamicsParam;
-    Record<R>(m, "ToolDynamicsParam", "Centre of mass (m) and payload (kg) of the tool.")
-        F(positionX) F(positionY) F(positionZ) F(payload) F(toolInertia).done();
+    Record<R>(m, "ToolDynamicsParam", "Centre of mass (m) and payload (kg) of the tool.") F(positionX) F(positionY)
+        F(positionZ) F(payload) F(toolInertia)
+            .done();
   }
   {
     using R = rrn::MoveRelative;
@@ -59,8 +63,9 @@ void bindGeometryRecords(py::module_& m) {
   {
     using R = rrn::CoordCalibrateByJointAngleAndTool;
     Record<R>(m, "CoordCalibrateByJointAngleAndTool",
-              "A user frame: three joint configurations and the tool that touched the three points.")
-        F(coordType) F(methods) A(wayPointArray) F(toolDesc).done();
+              "A user frame: three joint configurations and the tool that touched the three points.") F(coordType)
+        F(methods) A(wayPointArray) F(toolDesc)
+            .done();
   }
   {
     using R = rrn::JointVelcAccParam;
@@ -69,17 +74,20 @@ void bindGeometryRecords(py::module_& m) {
   {
     using R = rrn::MoveProfile_t;
     Record<R>(m, "MoveProfile_t") A(jointMaxAcc) A(jointMaxVelc) F(endMaxLineAcc) F(endMaxLineVelc) F(relative)
-        F(relativeOnCoord) F(blendRadius) F(toolInEndDesc).done();
+        F(relativeOnCoord) F(blendRadius) F(toolInEndDesc)
+            .done();
   }
   {
     using R = rrn::WeaveMove;
     Record<R>(m, "WeaveMove") F(weaveEnable) F(weaveType) F(weaveStep) F(weaveAmplitude) F(weaveHoldDistance)
-        F(weaveAngle).done();
+        F(weaveAngle)
+            .done();
   }
   {
     using R = rrn::RegulateSpeedModeParamConfig_t;
     Record<R>(m, "RegulateSpeedModeParamConfig_t") F(maxTcpVelocity) F(maxTcpAcceleration) A(maxJointVelocity)
-        A(maxJointAcceleration).done();
+        A(maxJointAcceleration)
+            .done();
   }
   {
     using R = rrn::AdmittancePatam_t;

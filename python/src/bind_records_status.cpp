@@ -9,7 +9,8 @@ void bindStatusRecords(py::module_& m) {
   {
     using R = rrn::JointStatus;
     Record<R>(m, "JointStatus", "One joint's status.") F(jointCurrentI) F(jointSpeedMoto) F(jointPosJ) F(jointCurVol)
-        F(jointCurTemp) F(jointTagCurrentI) F(jointTagSpeedMoto) F(jointTagPosJ) F(jointErrorNum).done();
+        F(jointCurTemp) F(jointTagCurrentI) F(jointTagSpeedMoto) F(jointTagPosJ) F(jointErrorNum)
+            .done();
   }
   {
     using R = rrn::RobotEventInfo;
@@ -19,11 +20,12 @@ void bindStatusRecords(py::module_& m) {
     using R = rrn::RobotDiagnosis;
     Record<R>(m, "RobotDiagnosis") F(armCanbusStatus) F(armPowerCurrent) F(armPowerVoltage) F(armPowerStatus)
         F(contorllerTemp) F(contorllerHumidity) F(remoteHalt) F(softEmergency) F(remoteEmergency) F(robotCollision)
-        F(forceControlMode) F(brakeStuats) F(robotEndSpeed) F(robotMaxAcc) F(orpeStatus) F(enableReadPose)
-        F(robotMountingPoseChanged) F(encoderErrorStatus) F(staticCollisionDetect) F(jointCollisionDetect)
-        F(encoderLinesError) F(jointErrorStatus) F(singularityOverSpeedAlarm) F(robotCurrentAlarm) F(toolIoError)
-        F(robotMountingPoseWarning) F(macTargetPosBufferSize) F(macTargetPosDataSize) F(macDataInterruptWarning)
-        F(controlBoardAbnormalStateFlag).done();
+            F(forceControlMode) F(brakeStuats) F(robotEndSpeed) F(robotMaxAcc) F(orpeStatus) F(enableReadPose)
+                F(robotMountingPoseChanged) F(encoderErrorStatus) F(staticCollisionDetect) F(jointCollisionDetect)
+                    F(encoderLinesError) F(jointErrorStatus) F(singularityOverSpeedAlarm) F(robotCurrentAlarm)
+                        F(toolIoError) F(robotMountingPoseWarning) F(macTargetPosBufferSize) F(macTargetPosDataSize)
+                            F(macDataInterruptWarning) F(controlBoardAbnormalStateFlag)
+                                .done();
   }
   {
     using R = rrn::RobotJointVersion;
@@ -36,18 +38,21 @@ void bindStatusRecords(py::module_& m) {
   {
     using R = rrn::RobotDevInfo;
     Record<R>(m, "RobotDevInfo") F(type) S(revision) S(manu_id) S(joint_type) A(joint_ver) S(desc) A(jointProductID)
-        S(slave_version) S(extio_version).done();
+        S(slave_version) S(extio_version)
+            .done();
   }
   {
     using R = rrn::RobotSafetyConfig;
     Record<R>(m, "RobotSafetyConfig") A(robotReducedConfigJointSpeed) F(robotReducedConfigTcpSpeed)
         F(robotReducedConfigTcpForce) F(robotReducedConfigMomentum) F(robotReducedConfigPower)
-        F(robotSafeguradResetConfig) F(robotOperationalModeConfig).done();
+            F(robotSafeguradResetConfig) F(robotOperationalModeConfig)
+                .done();
   }
   {
     using R = rrn::OrpeSafetyStatus;
     Record<R>(m, "OrpeSafetyStatus") F(orpePause) F(orpeStop) A(orpeError) F(systemEmergencyStop) F(reducedModeError)
-        F(safetyguardResetSucc).done();
+        F(safetyguardResetSucc)
+            .done();
   }
   {
     using R = rrn::RobotDhPara;
@@ -55,11 +60,11 @@ void bindStatusRecords(py::module_& m) {
   }
   {
     using R = rrn::JointCommonData;
-    Record<R>(m, "JointCommonData") F(JointCurVol) F(JointCurTemp) F(JointWorkMode) F(JointDriEnable)
-        F(JointOpenPwm) F(JointTagCurrent) F(JointTagSpeed) F(JointTagPos) F(JointMaxCur) F(JointMaxSpeed)
-        F(JointMaxAcc) F(JointMINPos) F(JointMAXPos) F(JointSEVLock) F(JointCurP) F(JointCurI) F(JointCurD)
-        F(JointSpeedP) F(JointSpeedI) F(JointSpeedD) F(JointSpeedDS) F(JointPosP) F(JointPosI) F(JointPosD)
-        F(JointPosDS).done();
+    Record<R>(m, "JointCommonData") F(JointCurVol) F(JointCurTemp) F(JointWorkMode) F(JointDriEnable) F(JointOpenPwm)
+        F(JointTagCurrent) F(JointTagSpeed) F(JointTagPos) F(JointMaxCur) F(JointMaxSpeed) F(JointMaxAcc) F(JointMINPos)
+            F(JointMAXPos) F(JointSEVLock) F(JointCurP) F(JointCurI) F(JointCurD) F(JointSpeedP) F(JointSpeedI)
+                F(JointSpeedD) F(JointSpeedDS) F(JointPosP) F(JointPosI) F(JointPosD) F(JointPosDS)
+                    .done();
   }
   {
     using R = rrn::RobotGravityComponent;
@@ -71,8 +76,9 @@ void bindStatusRecords(py::module_& m) {
   }
   {
     using R = rrn::SeamTracking;
-    Record<R>(m, "SeamTracking") F(trackEnable) F(currentRoadPoint) F(nextRoadPoint) F(timeInterval)
-        A(currentPosError) F(maxVel) F(maxAcc) F(paraChanged).done();
+    Record<R>(m, "SeamTracking") F(trackEnable) F(currentRoadPoint) F(nextRoadPoint) F(timeInterval) A(currentPosError)
+        F(maxVel) F(maxAcc) F(paraChanged)
+            .done();
   }
   {
     using R = rrn::ForceSensorData;
@@ -103,14 +109,14 @@ void bindStatusRecords(py::module_& m) {
                 if (rows[j].size() != 4) throw py::value_error("JointCollisionCurrent: 4 values per row expected");
               }
               for (std::size_t j = 0; j < 6; ++j) std::copy(rows[j].begin(), rows[j].end(), r.JointCollisionCurrent[j]);
-            })
-        F(CollisionClass)
+            }) F(CollisionClass)
         .done();
   }
   {
     using R = rrn::RobotIoDesc;
     Record<R>(m, "RobotIoDesc", "One named input or output; ioValue is -1 when unknown.") S(ioId) F(ioType) S(ioName)
-        F(ioAddr) F(ioValue).done();
+        F(ioAddr) F(ioValue)
+            .done();
   }
   {
     using R = rrn::RobotDiagnosisIODesc;
@@ -132,7 +138,8 @@ void bindStatusRecords(py::module_& m) {
   {
     using R = rrn::RobotHandguidingParameters;
     Record<R>(m, "RobotHandguidingParameters") A(FP) A(FD) A(FK) A(FM) A(pos_limit) A(velocity_limit)
-        A(acceleration_limit).done();
+        A(acceleration_limit)
+            .done();
   }
   {
     using R = rrn::RobotKinematicsParameters;
@@ -141,7 +148,8 @@ void bindStatusRecords(py::module_& m) {
   {
     using R = rrn::RobotFrictionParameters;
     Record<R>(m, "RobotFrictionParameters") A(FL) A(FR) A(tmp_a) A(tmp_b) A(posvel_a1) A(posvel_b1) A(posvel_a2)
-        A(posvel_b2) A(posvel_c2) A(negvel_a1) A(negvel_b1) A(negvel_a2) A(negvel_b2) A(negvel_c2).done();
+        A(posvel_b2) A(posvel_c2) A(negvel_a1) A(negvel_b1) A(negvel_a2) A(negvel_b2) A(negvel_c2)
+            .done();
   }
   {
     using R = rrn::RobotBaseParameters;

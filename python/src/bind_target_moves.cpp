@@ -99,8 +99,8 @@ void bindTargetMoves(FacadeClass& cls) {
         std::vector<double> bInWPos(3, 0.0);
         std::vector<double> bInWOri(9, 0.0);
         std::vector<double> wInBPos(3, 0.0);
-        const int code = SI::robotServiceUserCoordinateCalibration(frame, bInWPos.data(), bInWOri.data(),
-                                                                     wInBPos.data());
+        const int code =
+            SI::robotServiceUserCoordinateCalibration(frame, bInWPos.data(), bInWOri.data(), wInBPos.data());
         return std::make_tuple(code, bInWPos, bInWOri, wInBPos);
       },
       kLocal, py::arg("coordCalibrate"), "-> (code, bInWPos[3], bInWOri[9] row-major, wInBPos[3])");

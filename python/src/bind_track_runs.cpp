@@ -18,8 +18,8 @@ void bindTrackRuns(FacadeClass& cls) {
         const std::vector<double> reference = joints6(referPointJointAngle);
         std::vector<rrn::wayPoint_S> points;
         GilRelease release;
-        const int code =
-            self.si().parseFileAsRoadpointCollection(filePath.c_str(), poseType, reference.data(), toolInEndDesc, points);
+        const int code = self.si().parseFileAsRoadpointCollection(filePath.c_str(), poseType, reference.data(),
+                                                                  toolInEndDesc, points);
         return std::make_tuple(code, std::move(points));
       },
       py::arg("filePath"), py::arg("poseType"), py::arg("referPointJointAngle"), py::arg("toolInEndDesc"),
@@ -44,7 +44,8 @@ void bindTrackRuns(FacadeClass& cls) {
         const std::vector<double> reference = joints6(referPointJointAngle);
         rrn::wayPoint_S first{};
         GilRelease release;
-        const int code = self.si().parseRoadPointFileAndCacheResult(filePath.c_str(), reference.data(), toolInEndDesc, first);
+        const int code =
+            self.si().parseRoadPointFileAndCacheResult(filePath.c_str(), reference.data(), toolInEndDesc, first);
         return std::make_tuple(code, first);
       },
       py::arg("filePath"), py::arg("referPointJointAngle"), py::arg("toolInEndDesc"),

@@ -9,7 +9,9 @@ namespace {
 unsigned long g_mainThreadIdent = 0;
 }  // namespace
 
-unsigned long rukopy::mainThreadIdent() { return g_mainThreadIdent; }
+unsigned long rukopy::mainThreadIdent() {
+  return g_mainThreadIdent;
+}
 
 PYBIND11_MODULE(_ruko, m) {
   m.doc() =

@@ -12,7 +12,9 @@
 
 using namespace ruko_robot_namespace;
 
-const char* ruko_sdk_version() { return RUKO_SDK_VERSION_STRING; }
+const char* ruko_sdk_version() {
+  return RUKO_SDK_VERSION_STRING;
+}
 
 // ---- Construction and destruction -----------------------------------------------------------------------
 
@@ -64,7 +66,9 @@ int ServiceInterface::robotServiceRegisterLogPrintCallback(RobotLogPrintCallback
   return ruko::setLogCallback(callback, arg);
 }
 
-std::string ServiceInterface::getErrDescByCode(RobotErrorCode code) { return ErrorInfoService::getErrDescByCode(code); }
+std::string ServiceInterface::getErrDescByCode(RobotErrorCode code) {
+  return ErrorInfoService::getErrDescByCode(code);
+}
 
 std::string ServiceInterface::robotServiceDescribeError(int code) {
   RobotControlServices& base = m_impl->base();
@@ -75,7 +79,9 @@ std::string ServiceInterface::robotServiceDescribeError(int code) {
   return ruko::describeError(code, code == ErrCode_ResponseReturnError ? base.lastRefusalMessage() : std::string());
 }
 
-bool ServiceInterface::robotServiceLoginRefused() { return m_impl->base().loginRefused(); }
+bool ServiceInterface::robotServiceLoginRefused() {
+  return m_impl->base().loginRefused();
+}
 
 int ServiceInterface::robotServiceGetLastMoveEndEvent(RobotEventInfo& event) {
   event = m_impl->move().lastMoveEndEvent();
@@ -108,21 +114,28 @@ int ServiceInterface::robotServiceLogin(const char* host, int port, const char* 
   return m_impl->login(host, port, userName, password, robotType, robotDhPara, false);
 }
 
-int ServiceInterface::robotServiceLogout() { return m_impl->base().logoutService(); }
+int ServiceInterface::robotServiceLogout() {
+  return m_impl->base().logoutService();
+}
 
-ruko::ArmKinematics ServiceInterface::kinematics() const { return m_impl->base().armKinematics(); }
+ruko::ArmKinematics ServiceInterface::kinematics() const {
+  return m_impl->base().armKinematics();
+}
 
 void ServiceInterface::robotServiceGetConnectStatus(bool& connected) {
   connected = m_impl->base().getCurrentConnectStatus();
 }
 
-int ServiceInterface::robotServiceRobotHandShake(bool isBlock) { return m_impl->base().robotHandShakeService(isBlock); }
+int ServiceInterface::robotServiceRobotHandShake(bool isBlock) {
+  return m_impl->base().robotHandShakeService(isBlock);
+}
 
 int ServiceInterface::robotServiceSetLinkLiveness(int heartbeatIdleMs, int deadlineMs) {
   constexpr int kLongestDeadlineMs = 3600000;
   if (heartbeatIdleMs <= 0 || deadlineMs <= heartbeatIdleMs || deadlineMs > kLongestDeadlineMs) {
-    ruko::logPrint(LL_ERROR, "sdk log: robotServiceSetLinkLiveness: needs 0 < heartbeat idle (%d ms) < deadline (%d ms) <= %d ms.",
-                   heartbeatIdleMs, deadlineMs, kLongestDeadlineMs);
+    ruko::logPrint(
+        LL_ERROR, "sdk log: robotServiceSetLinkLiveness: needs 0 < heartbeat idle (%d ms) < deadline (%d ms) <= %d ms.",
+        heartbeatIdleMs, deadlineMs, kLongestDeadlineMs);
     return ErrCode_ParamError;
   }
   m_impl->base().setLinkLiveness(std::chrono::milliseconds(heartbeatIdleMs), std::chrono::milliseconds(deadlineMs));
@@ -167,7 +180,7 @@ int ServiceInterface::robotServiceRegisterRobotEventInfoCallback(RobotEventCallb
 }
 
 int ServiceInterface::robotServiceRegisterMovepStepNumNotifyCallback(RealTimeMovepStepNumNotifyCallback callback,
-                                                                    void* arg) {
+                                                                     void* arg) {
   m_impl->m_movepProgressNotifyCallback.set(callback, arg);
   return ErrnoSucc;
 }
@@ -184,7 +197,8 @@ void ServiceInterface::Impl::recvRealTimeJointStatusPushCallback(const JointStat
 
 void ServiceInterface::Impl::recvRealTimeWaypointPushCallback(const wayPoint_S* wayPoint, void* arg) {
   auto* self = static_cast<Impl*>(arg);
-  self->m_realTimeRoadPointCallback.call(self, [&](RealTimeRoadPointCallback callback, void* a) { callback(wayPoint, a); });
+  self->m_realTimeRoadPointCallback.call(self,
+                                         [&](RealTimeRoadPointCallback callback, void* a) { callback(wayPoint, a); });
 }
 
 void ServiceInterface::Impl::recvRobotEventPushCallback(const RobotEventInfo* event, void* arg) {

@@ -16,7 +16,9 @@ using namespace ruko_robot_namespace;
 namespace {
 
 // Single precision holds every finite value up to FLT_MAX; anything else has no float to become.
-bool fitsFloat(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
+bool fitsFloat(double value) {
+  return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+}
 
 // The controller knows the tool only by its centre of mass and payload, the same for automatic and manual
 // operation. False (nothing to send) for values single precision cannot hold.
@@ -60,11 +62,17 @@ constexpr int kSafetyConfigReadBacks = 6;
 
 // ---- Controller control and status --------------------------------------------------------------------------
 
-int ServiceInterface::rootServiceRobotControl(RobotControlCommand cmd) { return m_impl->base().robotControlService(cmd); }
+int ServiceInterface::rootServiceRobotControl(RobotControlCommand cmd) {
+  return m_impl->base().robotControlService(cmd);
+}
 
-int ServiceInterface::robotServicePowerControl(bool value) { return m_impl->base().armPowerControlService(value); }
+int ServiceInterface::robotServicePowerControl(bool value) {
+  return m_impl->base().armPowerControlService(value);
+}
 
-int ServiceInterface::robotServiceReleaseBrake() { return m_impl->base().rootReleaseBrake(); }
+int ServiceInterface::robotServiceReleaseBrake() {
+  return m_impl->base().rootReleaseBrake();
+}
 
 int ServiceInterface::rootServiceRobotStartup(const ToolDynamicsParam& toolDynamicsParam, uint8_t collisionClass,
                                               bool readPose, bool staticCollisionDetect, int boardBaxAcc,
@@ -77,7 +85,9 @@ int ServiceInterface::rootServiceRobotStartup(const ToolDynamicsParam& toolDynam
                                             result, IsBolck);
 }
 
-int ServiceInterface::robotServiceRobotShutdown(bool IsBolck) { return m_impl->base().robotShutdownService(IsBolck); }
+int ServiceInterface::robotServiceRobotShutdown(bool IsBolck) {
+  return m_impl->base().robotShutdownService(IsBolck);
+}
 
 int ServiceInterface::robotServiceSetToolDynamicsParam(const ToolDynamicsParam& toolDynamicsParam) {
   RobotTcpParam tcpParam{};
@@ -145,11 +155,17 @@ int ServiceInterface::robotServiceGetRobotDevInfoService(RobotDevInfo& devInfo) 
   return m_impl->base().getRobotDevInfoService(devInfo);
 }
 
-int ServiceInterface::robotServiceSetRobotMaxACC(int /*maxAcc*/) { return ErrnoSucc; }
+int ServiceInterface::robotServiceSetRobotMaxACC(int /*maxAcc*/) {
+  return ErrnoSucc;
+}
 
-int ServiceInterface::robotServiceCollisionRecover() { return m_impl->base().collisionRecover(); }
+int ServiceInterface::robotServiceCollisionRecover() {
+  return m_impl->base().collisionRecover();
+}
 
-int ServiceInterface::robotServiceJointPosRecover(bool confirm) { return m_impl->base().robotJointPosRecover(confirm); }
+int ServiceInterface::robotServiceJointPosRecover(bool confirm) {
+  return m_impl->base().robotJointPosRecover(confirm);
+}
 
 int ServiceInterface::robotServiceGetRobotCurrentState(RobotState& state) {
   return m_impl->base().getRobotCurrentStateService(state);
@@ -160,7 +176,9 @@ int ServiceInterface::robotServiceGetMacCommunicationStatus(bool& value) {
   return ErrnoSucc;
 }
 
-int ServiceInterface::robotServiceGetIsRealRobotExist(bool& value) { return m_impl->base().getIsRealRobotExist(value); }
+int ServiceInterface::robotServiceGetIsRealRobotExist(bool& value) {
+  return m_impl->base().getIsRealRobotExist(value);
+}
 
 int ServiceInterface::robotServiceGetJoint6Rotate360EnableFlag(bool& value) {
   return m_impl->base().getJoint6Rotate360EnableFlag(value);
@@ -184,15 +202,25 @@ int ServiceInterface::robotServiceGetCorrectedWaypoint(const wayPoint_S& sourceW
 
 // ---- Safety ---------------------------------------------------------------------------------------------------
 
-int ServiceInterface::robotServiceSetRobotAtOriginPose() { return m_impl->base().setRobotAtOriginPoseService(); }
+int ServiceInterface::robotServiceSetRobotAtOriginPose() {
+  return m_impl->base().setRobotAtOriginPoseService();
+}
 
-int ServiceInterface::robotServiceSetRobotOrpePause(uint8_t data) { return m_impl->base().setRobotOrpePause(data); }
+int ServiceInterface::robotServiceSetRobotOrpePause(uint8_t data) {
+  return m_impl->base().setRobotOrpePause(data);
+}
 
-int ServiceInterface::robotServiceSetRobotOrpeStop(uint8_t data) { return m_impl->base().setRobotOrpeStop(data); }
+int ServiceInterface::robotServiceSetRobotOrpeStop(uint8_t data) {
+  return m_impl->base().setRobotOrpeStop(data);
+}
 
-int ServiceInterface::robotServiceSetRobotProjectStartup() { return m_impl->base().setRobotOrpeStop(0); }
+int ServiceInterface::robotServiceSetRobotProjectStartup() {
+  return m_impl->base().setRobotOrpeStop(0);
+}
 
-int ServiceInterface::robotServiceSetRobotProjectStop() { return m_impl->base().setRobotOrpeStop(1); }
+int ServiceInterface::robotServiceSetRobotProjectStop() {
+  return m_impl->base().setRobotOrpeStop(1);
+}
 
 int ServiceInterface::robotServiceSetRobotOrpeError(uint8_t* data, int len) {
   return m_impl->base().setRobotOrpeError(data, len);
@@ -231,7 +259,8 @@ int ServiceInterface::robotServiceSetRobotSafetyConfig(const RobotSafetyConfig& 
   }
   for (int attempt = 1; attempt <= kSafetyConfigReadBacks; ++attempt) {
     RobotSafetyConfig readBack{};
-    if (m_impl->base().getRobotSafetyConfig(readBack) == ErrnoSucc && robotSafetyConfigIsEqual(readBack, safetyConfig)) {
+    if (m_impl->base().getRobotSafetyConfig(readBack) == ErrnoSucc &&
+        robotSafetyConfigIsEqual(readBack, safetyConfig)) {
       return ErrnoSucc;
     }
     if (attempt < kSafetyConfigReadBacks) {
@@ -341,7 +370,9 @@ int ServiceInterface::robotServiceGetRobotJointsParameter(RobotJointsParameter& 
   return m_impl->base().getRobotJointsParameter(jointsParameter);
 }
 
-int ServiceInterface::robotServiceRefreshRobotArmParamter() { return m_impl->base().refreshRobotArmParamter(); }
+int ServiceInterface::robotServiceRefreshRobotArmParamter() {
+  return m_impl->base().refreshRobotArmParamter();
+}
 
 // ---- Identification -------------------------------------------------------------------------------------------
 

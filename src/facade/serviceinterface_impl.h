@@ -3,14 +3,14 @@
 
 #include <memory>
 
-#include "transport/callback_slot.h"
 #include "io/robotioservice.h"
 #include "motion/robotmoveservice.h"
+#include "peripheral/forcecontrol.h"
 #include "peripheral/robotconveyortrack.h"
 #include "peripheral/robototherservice.h"
-#include "peripheral/forcecontrol.h"
 #include "ruko_sdk/serviceinterface.h"
 #include "track/tarvekservices.h"
+#include "transport/callback_slot.h"
 #include "transport/robotcontrolservices.h"
 
 // Everything one facade owns. Only the library sees this type: the public class holds a pointer to it,

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "facade/serviceinterface_impl.h"
-#include "util/diagnostic.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "util/diagnostic.h"
 
 using namespace ruko_robot_namespace;
 
@@ -31,8 +31,9 @@ int ServiceInterface::robotServiceGetBoardIOStatus(RobotIoType type, int addr, d
 
 int ServiceInterface::robotServiceSetBoardIOStatus(RobotIoType type, std::string name, double value) {
   // The trace line ends with its line end: without one it ran into the application's next output.
-  ruko::diagnostic(ruko::DiagnosticStream::Out, LL_DEBUG, "robotServiceSetBoardIOStatus type : %d name : %s value : %g\n",
-                   static_cast<int>(type), name.c_str(), value);
+  ruko::diagnostic(ruko::DiagnosticStream::Out, LL_DEBUG,
+                   "robotServiceSetBoardIOStatus type : %d name : %s value : %g\n", static_cast<int>(type),
+                   name.c_str(), value);
   return m_impl->io().setBoardIOStatus(type, name, value);
 }
 

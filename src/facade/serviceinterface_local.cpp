@@ -20,21 +20,28 @@ using ruko_robot_namespace::wayPoint_S;
 
 // ---- Record initialisers ----------------------------------------------------------------------------
 
-void ServiceInterface::initPosDataType(Pos& position) { RobotUtilService::initPosDataType(position); }
+void ServiceInterface::initPosDataType(Pos& position) {
+  RobotUtilService::initPosDataType(position);
+}
 
-void ServiceInterface::initOriDataType(Ori& orientation) { RobotUtilService::initOriDataType(orientation); }
+void ServiceInterface::initOriDataType(Ori& orientation) {
+  RobotUtilService::initOriDataType(orientation);
+}
 
 void ServiceInterface::initMoveRelativeDataType(MoveRelative& moveRelative) {
   RobotUtilService::initMoveRelativeDataType(moveRelative);
 }
 
-void ServiceInterface::initWayPointDataType(wayPoint_S& wayPoint) { RobotUtilService::initWayPointDataType(wayPoint); }
+void ServiceInterface::initWayPointDataType(wayPoint_S& wayPoint) {
+  RobotUtilService::initWayPointDataType(wayPoint);
+}
 
 void ServiceInterface::initToolInEndDescDataType(ToolInEndDesc& toolInEndDesc) {
   RobotUtilService::initToolInEndDescDataType(toolInEndDesc);
 }
 
-void ServiceInterface::initCoordCalibrateByJointAngleAndToolDataType(CoordCalibrateByJointAngleAndTool& coordCalibrate) {
+void ServiceInterface::initCoordCalibrateByJointAngleAndToolDataType(
+    CoordCalibrateByJointAngleAndTool& coordCalibrate) {
   RobotUtilService::initCoordCalibrateByJointAngleAndToolDataType(coordCalibrate);
 }
 
@@ -57,15 +64,20 @@ int ServiceInterface::robotServiceRobotIk(const double* startPointJointAngle, co
   return RobotUtilService::robotIk(startPointJointAngle, position, ori, wayPoint);
 }
 
-int ServiceInterface::robotServiceRobotIk(const Pos& position, const Ori& ori, std::vector<wayPoint_S>& wayPointVector) {
+int ServiceInterface::robotServiceRobotIk(const Pos& position, const Ori& ori,
+                                          std::vector<wayPoint_S>& wayPointVector) {
   return RobotUtilService::robotIk(position, ori, wayPointVector);
 }
 
 // ---- Rotations --------------------------------------------------------------------------------------
 
-int ServiceInterface::quaternionToRPY(const Ori& ori, Rpy& rpy) { return RobotUtilService::quaternionToRPY(ori, rpy); }
+int ServiceInterface::quaternionToRPY(const Ori& ori, Rpy& rpy) {
+  return RobotUtilService::quaternionToRPY(ori, rpy);
+}
 
-int ServiceInterface::RPYToQuaternion(const Rpy& rpy, Ori& ori) { return RobotUtilService::RPYToQuaternion(rpy, ori); }
+int ServiceInterface::RPYToQuaternion(const Rpy& rpy, Ori& ori) {
+  return RobotUtilService::RPYToQuaternion(rpy, ori);
+}
 
 int ServiceInterface::robotServiceOriMatrixToQuaternion(double* eerot, Ori& result) {
   return RobotUtilService::oriMatrixToQuaternion(eerot, result);
@@ -73,7 +85,8 @@ int ServiceInterface::robotServiceOriMatrixToQuaternion(double* eerot, Ori& resu
 
 // ---- Frame conversions ------------------------------------------------------------------------------
 
-int ServiceInterface::baseToUserCoordinate(const Pos& flangeCenterPositionOnBase, const Ori& flangeCenterOrientationOnBase,
+int ServiceInterface::baseToUserCoordinate(const Pos& flangeCenterPositionOnBase,
+                                           const Ori& flangeCenterOrientationOnBase,
                                            const CoordCalibrateByJointAngleAndTool& userCoordSystem,
                                            const ToolInEndDesc& toolInEndDesc, Pos& toolEndPositionOnUserCoord,
                                            Ori& toolEndOrientationOnUserCoord) {
@@ -90,7 +103,8 @@ int ServiceInterface::baseToBaseAdditionalTool(const Pos& flangeCenterPositionOn
                                                    toolInEndDesc, toolEndPositionOnBase, toolEndOrientationOnBase);
 }
 
-int ServiceInterface::userToBaseCoordinate(const Pos& toolEndPositionOnUserCoord, const Ori& toolEndOrientationOnUserCoord,
+int ServiceInterface::userToBaseCoordinate(const Pos& toolEndPositionOnUserCoord,
+                                           const Ori& toolEndOrientationOnUserCoord,
                                            const CoordCalibrateByJointAngleAndTool& userCoord,
                                            const ToolInEndDesc& toolInEndDesc, Pos& flangeCenterPositionOnBase,
                                            Ori& flangeCenterOrientationOnBase) {
@@ -115,9 +129,13 @@ int ServiceInterface::toolOrientation2EndOrientation(Ori& tcpOriInEnd, const Ori
 
 // ---- Text and filter helpers ------------------------------------------------------------------------
 
-std::string ServiceInterface::trim(std::string s) { return commonUtil::trim(std::move(s)); }
+std::string ServiceInterface::trim(std::string s) {
+  return commonUtil::trim(std::move(s));
+}
 
-std::string ServiceInterface::removeSurplusSpaces(const std::string& s) { return commonUtil::removeSurplusSpaces(s); }
+std::string ServiceInterface::removeSurplusSpaces(const std::string& s) {
+  return commonUtil::removeSurplusSpaces(s);
+}
 
 bool ServiceInterface::StringToPositionAndRpy(std::string& text, Pos& position, Rpy& rpy) {
   return commonUtil::StringToPositionAndRpy(text, position, rpy);

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "facade/serviceinterface_impl.h"
-#include "util/diagnostic.h"
 #include "geometry/robotutilservice.h"
 #include "ruko_sdk/serviceinterface.h"
+#include "util/diagnostic.h"
 
 using namespace ruko_robot_namespace;
 
@@ -21,7 +21,9 @@ int wayPointFromJoints(const double* jointAngle, wayPoint_S& wayPoint) {
 
 // ---- Global move profile -------------------------------------------------------------------------------------
 
-int ServiceInterface::robotServiceInitGlobalMoveProfile() { return m_impl->move().initMoveProfile(); }
+int ServiceInterface::robotServiceInitGlobalMoveProfile() {
+  return m_impl->move().initMoveProfile();
+}
 
 int ServiceInterface::robotServiceSetGlobalMoveJointMaxAcc(const JointVelcAccParam& moveMaxAcc) {
   return m_impl->move().setMoveJointMaxAcc(moveMaxAcc);
@@ -71,11 +73,17 @@ void ServiceInterface::robotServiceGetGlobalMoveEndMaxAngleVelc(double& moveMaxV
   m_impl->move().getMoveEndMaxAngleVelc(moveMaxVelc);
 }
 
-int ServiceInterface::robotServiceSetJerkAccRatio(double acc) { return m_impl->move().setJerkAccRatio(acc); }
+int ServiceInterface::robotServiceSetJerkAccRatio(double acc) {
+  return m_impl->move().setJerkAccRatio(acc);
+}
 
-void ServiceInterface::robotServiceGetJerkAccRatio(double& acc) { m_impl->move().getJerkAccRatio(acc); }
+void ServiceInterface::robotServiceGetJerkAccRatio(double& acc) {
+  m_impl->move().getJerkAccRatio(acc);
+}
 
-void ServiceInterface::robotServiceClearGlobalWayPointVector() { m_impl->move().clearWayPointVector(); }
+void ServiceInterface::robotServiceClearGlobalWayPointVector() {
+  m_impl->move().clearWayPointVector();
+}
 
 int ServiceInterface::robotServiceAddGlobalWayPoint(const wayPoint_S& wayPoint) {
   return m_impl->move().addWayPoint(wayPoint);
@@ -91,19 +99,29 @@ void ServiceInterface::robotServiceGetGlobalWayPointVector(std::vector<wayPoint_
   m_impl->move().getWayPointVector(wayPointVector);
 }
 
-float ServiceInterface::robotServiceGetGlobalBlendRadius() { return m_impl->move().getBlendRadius(); }
+float ServiceInterface::robotServiceGetGlobalBlendRadius() {
+  return m_impl->move().getBlendRadius();
+}
 
-int ServiceInterface::robotServiceSetGlobalBlendRadius(float value) { return m_impl->move().setBlendRadius(value); }
+int ServiceInterface::robotServiceSetGlobalBlendRadius(float value) {
+  return m_impl->move().setBlendRadius(value);
+}
 
-double ServiceInterface::robotServiceGetTrackPlaybackCycle() { return m_impl->move().getTrackPlaybackCycle(); }
+double ServiceInterface::robotServiceGetTrackPlaybackCycle() {
+  return m_impl->move().getTrackPlaybackCycle();
+}
 
 int ServiceInterface::robotServiceSetTrackPlaybackCycle(double second) {
   return m_impl->move().setTrackPlaybackCycle(second);
 }
 
-int ServiceInterface::robotServiceGetGlobalCircularLoopTimes() { return m_impl->move().getCircularLoopTimes(); }
+int ServiceInterface::robotServiceGetGlobalCircularLoopTimes() {
+  return m_impl->move().getCircularLoopTimes();
+}
 
-void ServiceInterface::robotServiceSetGlobalCircularLoopTimes(int times) { m_impl->move().setCircularLoopTimes(times); }
+void ServiceInterface::robotServiceSetGlobalCircularLoopTimes(int times) {
+  m_impl->move().setCircularLoopTimes(times);
+}
 
 int ServiceInterface::robotServiceSetMoveRelativeParam(const MoveRelative& relativeMoveOnBase) {
   return m_impl->move().setMoveProfileRelativeParam(relativeMoveOnBase);
@@ -114,7 +132,9 @@ int ServiceInterface::robotServiceSetMoveRelativeParam(const MoveRelative& relat
   return m_impl->move().setMoveProfileRelativeParam(relativeMoveOnUserCoord, userCoord);
 }
 
-int ServiceInterface::robotServiceSetNoArrivalAhead() { return m_impl->move().setNoArrivalAhead(); }
+int ServiceInterface::robotServiceSetNoArrivalAhead() {
+  return m_impl->move().setNoArrivalAhead();
+}
 
 int ServiceInterface::robotServiceSetArrivalAheadDistanceMode(double distance) {
   return m_impl->move().setArrivalAheadDistanceMode(distance);
@@ -132,7 +152,9 @@ int ServiceInterface::robotServiceSetTeachCoordinateSystem(const CoordCalibrateB
   return m_impl->move().setTeachCoordinateSystem(coordSystem);
 }
 
-int ServiceInterface::robotServiceSetNoneToolKinematicsParam() { return m_impl->move().setMoveProfileToolParamIsNone(); }
+int ServiceInterface::robotServiceSetNoneToolKinematicsParam() {
+  return m_impl->move().setMoveProfileToolParamIsNone();
+}
 
 int ServiceInterface::robotServiceSetToolKinematicsParam(const ToolInEndDesc& toolInEndDesc) {
   return m_impl->move().setMoveProfileToolParam(toolInEndDesc);
@@ -205,10 +227,18 @@ int ServiceInterface::rootServiceRobotMoveControl(RobotMoveControlCommand cmd) {
   return m_impl->move().robotMoveControl(cmd);
 }
 
-int ServiceInterface::robotMoveFastStop() { return m_impl->move().robotMoveFastStop(); }
+int ServiceInterface::robotMoveFastStop() {
+  return m_impl->move().robotMoveFastStop();
+}
 
-int ServiceInterface::robotMoveStop() { return m_impl->move().robotMoveSlowStop(true); }
+int ServiceInterface::robotMoveStop() {
+  return m_impl->move().robotMoveSlowStop(true);
+}
 
-bool ServiceInterface::robotServiceEnterRobotReduceMode() { return m_impl->move().enterRobotReduceMode() != 0; }
+bool ServiceInterface::robotServiceEnterRobotReduceMode() {
+  return m_impl->move().enterRobotReduceMode() != 0;
+}
 
-bool ServiceInterface::robotServiceExitRobotReduceMode() { return m_impl->move().exitRobotReduceMode() != 0; }
+bool ServiceInterface::robotServiceExitRobotReduceMode() {
+  return m_impl->move().exitRobotReduceMode() != 0;
+}

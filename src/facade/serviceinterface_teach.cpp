@@ -27,19 +27,27 @@ int ServiceInterface::robotServiceOfflineTrackWaypointAppend(const std::vector<w
   return m_impl->move().offlineTrackWaypointAppend(wayPointVector);
 }
 
-int ServiceInterface::robotServiceOfflineTrackWaypointClear() { return m_impl->move().offlineTrackWaypointClear(); }
+int ServiceInterface::robotServiceOfflineTrackWaypointClear() {
+  return m_impl->move().offlineTrackWaypointClear();
+}
 
 int ServiceInterface::robotServiceOfflineTrackMoveStartup(bool IsBolck) {
   return m_impl->move().offlineTrackMoveStartupService(IsBolck);
 }
 
-int ServiceInterface::robotServiceOfflineTrackMoveStop() { return m_impl->move().offlineTrackMoveStop(); }
+int ServiceInterface::robotServiceOfflineTrackMoveStop() {
+  return m_impl->move().offlineTrackMoveStop();
+}
 
 // ---- CAN-bus pass-through --------------------------------------------------------------------------------------
 
-int ServiceInterface::robotServiceEnterTcp2CanbusMode() { return m_impl->move().enterTcp2CanbusMode(); }
+int ServiceInterface::robotServiceEnterTcp2CanbusMode() {
+  return m_impl->move().enterTcp2CanbusMode();
+}
 
-int ServiceInterface::robotServiceLeaveTcp2CanbusMode() { return m_impl->move().leaveTcp2CanbusMode(); }
+int ServiceInterface::robotServiceLeaveTcp2CanbusMode() {
+  return m_impl->move().leaveTcp2CanbusMode();
+}
 
 int ServiceInterface::robotServiceSetRobotPosData2Canbus(const std::vector<wayPoint_S>& wayPointVector) {
   return m_impl->move().setRobotPosData2Canbus(wayPointVector);

@@ -8,9 +8,9 @@
 #include "facade/movep_index_map.h"
 #include "facade/serviceinterface_impl.h"
 #include "geometry/robotutilservice.h"
+#include "ruko_sdk/serviceinterface.h"
 #include "track/tarvekservices.h"
 #include "track/track_line_reader.h"
-#include "ruko_sdk/serviceinterface.h"
 #include "util/log.h"
 
 using namespace ruko_robot_namespace;
@@ -125,7 +125,7 @@ int ServiceInterface::parsePoseListeAsRoadpointCollection(const double* referPoi
 int ServiceInterface::parseRoadPointFileAndCacheResult(const char* filePath, const double* referPointJointAngle,
                                                        ToolInEndDesc& toolInEndDesc, wayPoint_S& firstWayPoint) {
   return m_impl->tarvek().makeTrackByFileAndSmoothSplitHandle(filePath, POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT,
-                                                               referPointJointAngle, toolInEndDesc, firstWayPoint);
+                                                              referPointJointAngle, toolInEndDesc, firstWayPoint);
 }
 
 int ServiceInterface::tarvekRoadPointHandle(const char* filePath, const double* referPointJointAngle,
@@ -202,7 +202,9 @@ int ServiceInterface::moveTarvekTrack() {
   return runSegments(m_impl->move(), track, split, false);
 }
 
-int ServiceInterface::moveCacheTrack() { return moveTarvekTrack(); }
+int ServiceInterface::moveCacheTrack() {
+  return moveTarvekTrack();
+}
 
 // ---- Offline track from a joint-angle file ------------------------------------------------------------------
 

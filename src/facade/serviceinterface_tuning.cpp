@@ -36,8 +36,8 @@ int ServiceInterface::Impl::afterLogin(bool longForm) {
     if (installed) {
       ruko::logPrint(LL_INFO,
                      "Joint safety range from rukoserver: [%f,%f], [%f,%f], [%f,%f], [%f,%f], [%f,%f], [%f,%f]",
-                     pairs[0], pairs[1], pairs[2], pairs[3], pairs[4], pairs[5], pairs[6], pairs[7], pairs[8],
-                     pairs[9], pairs[10], pairs[11]);
+                     pairs[0], pairs[1], pairs[2], pairs[3], pairs[4], pairs[5], pairs[6], pairs[7], pairs[8], pairs[9],
+                     pairs[10], pairs[11]);
     }
   }
   if (!installed) {
@@ -113,17 +113,25 @@ int ServiceInterface::robotServiceEnableForceControlPlan(bool enableFlag) {
   return m_impl->force().EnableForceControlPlan(enableFlag);
 }
 
-int ServiceInterface::robotServiceSetForceDeviation(double* data) { return m_impl->force().SetForceDeviation(data); }
+int ServiceInterface::robotServiceSetForceDeviation(double* data) {
+  return m_impl->force().SetForceDeviation(data);
+}
 
-int ServiceInterface::robotServiceSetForceMaxValue(double* data) { return m_impl->force().SetForceMaxValue(data); }
+int ServiceInterface::robotServiceSetForceMaxValue(double* data) {
+  return m_impl->force().SetForceMaxValue(data);
+}
 
 int ServiceInterface::robotServiceSetForceControlStiffness(double* data) {
   return m_impl->force().SetForceControlStiffness(data);
 }
 
-int ServiceInterface::robotServiceSetForceControlDamp(double* data) { return m_impl->force().SetForceControlDamp(data); }
+int ServiceInterface::robotServiceSetForceControlDamp(double* data) {
+  return m_impl->force().SetForceControlDamp(data);
+}
 
-int ServiceInterface::robotServiceSetForceControlMass(double* data) { return m_impl->force().SetForceControlMass(data); }
+int ServiceInterface::robotServiceSetForceControlMass(double* data) {
+  return m_impl->force().SetForceControlMass(data);
+}
 
 int ServiceInterface::robotServiceForceControlCalibrationZero() {
   return m_impl->force().forceControlCalibrationZero();

@@ -4,8 +4,6 @@
 // Hazard: this file sees both the public records and the kinematics' global twins; public records are always
 // spelled rn::, never through a using-directive.
 
-#include "ruko_sdk/arm_kinematics.h"
-
 #include <utility>
 
 #include "geometry/arm_kinematics_model.h"
@@ -14,6 +12,7 @@
 #include "kinematics/ikfunc.h"
 #include "kinematics/model_selection.h"
 #include "kinematics/robot_models.h"
+#include "ruko_sdk/arm_kinematics.h"
 #include "util/finite.h"
 #include "util/log.h"
 
@@ -123,15 +122,25 @@ ArmKinematics ArmKinematics::withCalibration(const rn::RobotKinematicsParameters
   return ArmKinematics(std::move(next));
 }
 
-bool ArmKinematics::isValid() const { return m_model != nullptr; }
+bool ArmKinematics::isValid() const {
+  return m_model != nullptr;
+}
 
-int ArmKinematics::robotType() const { return m_model ? m_model->robotType : -1; }
+int ArmKinematics::robotType() const {
+  return m_model ? m_model->robotType : -1;
+}
 
-std::string ArmKinematics::modelName() const { return m_model ? m_model->name : ""; }
+std::string ArmKinematics::modelName() const {
+  return m_model ? m_model->name : "";
+}
 
-bool ArmKinematics::isAnalytic() const { return m_model && m_model->params.k_series_robot; }
+bool ArmKinematics::isAnalytic() const {
+  return m_model && m_model->params.k_series_robot;
+}
 
-bool ArmKinematics::isCalibrated() const { return m_model && m_model->params.dh_real; }
+bool ArmKinematics::isCalibrated() const {
+  return m_model && m_model->params.dh_real;
+}
 
 rn::RobotDhPara ArmKinematics::dhPara() const {
   rn::RobotDhPara out{};
@@ -205,9 +214,9 @@ int ArmKinematics::baseToUserCoordinate(const rn::Pos& flangeCenterPositionOnBas
                                         rn::Ori& toolEndOrientationOnUserCoord) const {
   const Model* model = usable("baseToUserCoordinate");
   if (model == nullptr) return rn::ErrCode_ParamError;
-  return RobotUtilService::base2UserCoordinate(model->params, flangeCenterPositionOnBase,
-                                               flangeCenterOrientationOnBase, userCoordSystem, toolInEndDesc,
-                                               toolEndPositionOnUserCoord, toolEndOrientationOnUserCoord);
+  return RobotUtilService::base2UserCoordinate(model->params, flangeCenterPositionOnBase, flangeCenterOrientationOnBase,
+                                               userCoordSystem, toolInEndDesc, toolEndPositionOnUserCoord,
+                                               toolEndOrientationOnUserCoord);
 }
 
 int ArmKinematics::userToBaseCoordinate(const rn::Pos& toolEndPositionOnUserCoord,
@@ -217,9 +226,9 @@ int ArmKinematics::userToBaseCoordinate(const rn::Pos& toolEndPositionOnUserCoor
                                         rn::Ori& flangeCenterOrientationOnBase) const {
   const Model* model = usable("userToBaseCoordinate");
   if (model == nullptr) return rn::ErrCode_ParamError;
-  return RobotUtilService::user2BaseCoordinate(model->params, toolEndPositionOnUserCoord,
-                                               toolEndOrientationOnUserCoord, userCoord, toolInEndDesc,
-                                               flangeCenterPositionOnBase, flangeCenterOrientationOnBase);
+  return RobotUtilService::user2BaseCoordinate(model->params, toolEndPositionOnUserCoord, toolEndOrientationOnUserCoord,
+                                               userCoord, toolInEndDesc, flangeCenterPositionOnBase,
+                                               flangeCenterOrientationOnBase);
 }
 
 int ArmKinematics::userCoordPointToBasePoint(const rn::Pos& userCoordPoint,

@@ -44,9 +44,8 @@ ChunkTally runChunks(int count, int threads, const Rows& rows) {
   std::thread workers[kMaxBatchThreads];
   for (int t = 1; t < threads; ++t) {
     try {
-      workers[t] = std::thread([&rows, &tallies, t, begin = bound(t), end = bound(t + 1)] {
-        rows(begin, end, tallies[t]);
-      });
+      workers[t] =
+          std::thread([&rows, &tallies, t, begin = bound(t), end = bound(t + 1)] { rows(begin, end, tallies[t]); });
     } catch (const std::system_error&) {
       rows(bound(t), bound(t + 1), tallies[t]);
     }
@@ -73,7 +72,9 @@ inline void record(ChunkTally& tally, int row, int code, int* codes) {
   }
 }
 
-inline void fillNaN(double* out, int n) { std::fill(out, out + n, kNaN); }
+inline void fillNaN(double* out, int n) {
+  std::fill(out, out + n, kNaN);
+}
 
 // The call's result from its rows: 0, or the first failed row's code with one line for the batch.
 int batchResult(const ChunkTally& total, int count, const char* operation) {
@@ -161,8 +162,7 @@ int jacobianRow(const KinematicParams& params, const double* joints, double* jac
 
 // Independent rows, `width` outputs each: `row(i, out)` computes row i into out; failed rows become NaN.
 template <typename Row>
-int independentRows(int count, int threads, int* codes, double* out, int width, const char* operation,
-                    const Row& row) {
+int independentRows(int count, int threads, int* codes, double* out, int width, const char* operation, const Row& row) {
   const ChunkTally total = runChunks(count, threads, [&](int begin, int end, ChunkTally& tally) {
     for (int i = begin; i < end; ++i) {
       double* rowOut = out + static_cast<long long>(width) * i;
@@ -231,8 +231,7 @@ int ArmKinematics::inverseKinematicsAllBatch(const double* poses, int count, dou
   static constexpr const char* kOperation = "inverseKinematicsAllBatch";
   const Model* model = usable(kOperation);
   if (model == nullptr) return rn::ErrCode_ParamError;
-  if (!usableBatch(count, threads, poses != nullptr && solutions != nullptr && solutionCounts != nullptr,
-                   kOperation)) {
+  if (!usableBatch(count, threads, poses != nullptr && solutions != nullptr && solutionCounts != nullptr, kOperation)) {
     return rn::ErrCode_ParamError;
   }
   JointRangeOfMotion internalRange{};
@@ -240,8 +239,7 @@ int ArmKinematics::inverseKinematicsAllBatch(const double* poses, int count, dou
   const KinematicParams& params = model->params;
   constexpr int kBlock = kJoints * kMaxSolutions;
   return independentRows(count, threads, codes, solutions, kBlock, kOperation, [&](int i, double* block) {
-    return ikAllRow(params, internalRange, poses + static_cast<long long>(kPoseValues) * i, block,
-                    solutionCounts[i]);
+    return ikAllRow(params, internalRange, poses + static_cast<long long>(kPoseValues) * i, block, solutionCounts[i]);
   });
 }
 

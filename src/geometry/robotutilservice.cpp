@@ -4,8 +4,8 @@
 #include "kinematics/ikfunc.h"
 #include "kinematics/kinematic_store.h"
 #include "kinematics/model_selection.h"
-#include "util/server_version_code.h"
 #include "util/log.h"
+#include "util/server_version_code.h"
 
 namespace {
 

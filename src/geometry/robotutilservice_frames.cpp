@@ -9,8 +9,8 @@
 #include "kinematics/frame_calib_lib.h"
 #include "kinematics/ikfunc.h"
 #include "kinematics/kinematic_store.h"
-#include "util/internalmatetype.h"
 #include "util/finite.h"
+#include "util/internalmatetype.h"
 #include "util/log.h"
 
 namespace rn = ruko_robot_namespace;
@@ -153,7 +153,8 @@ int RobotUtilService::base2UserCoordinate(const rn::Pos& flangeCenterPositionOnB
                              toolInEndDesc, toolEndPositionOnUserCoord, toolEndOrientationOnUserCoord);
 }
 
-int RobotUtilService::base2UserCoordinate(const ruko::KinematicParams& params, const rn::Pos& flangeCenterPositionOnBase,
+int RobotUtilService::base2UserCoordinate(const ruko::KinematicParams& params,
+                                          const rn::Pos& flangeCenterPositionOnBase,
                                           const rn::Ori& flangeCenterOrientationOnBase,
                                           const rn::CoordCalibrateByJointAngleAndTool& userCoordSystem,
                                           const rn::ToolInEndDesc& toolInEndDesc, rn::Pos& toolEndPositionOnUserCoord,
@@ -227,7 +228,8 @@ int RobotUtilService::user2BaseCoordinate(const rn::Pos& toolEndPositionOnUserCo
                              toolInEndDesc, flangeCenterPositionOnBase, flangeCenterOrientationOnBase);
 }
 
-int RobotUtilService::user2BaseCoordinate(const ruko::KinematicParams& params, const rn::Pos& toolEndPositionOnUserCoord,
+int RobotUtilService::user2BaseCoordinate(const ruko::KinematicParams& params,
+                                          const rn::Pos& toolEndPositionOnUserCoord,
                                           const rn::Ori& toolEndOrientationOnUserCoord,
                                           const rn::CoordCalibrateByJointAngleAndTool& userCoord,
                                           const rn::ToolInEndDesc& toolInEndDesc, rn::Pos& flangeCenterPositionOnBase,

@@ -8,8 +8,8 @@
 #include "geometry/waypoint_convert.h"
 #include "kinematics/arm_model.h"
 #include "kinematics/ikfunc.h"
-#include "util/log.h"
 #include "util/finite.h"
+#include "util/log.h"
 
 namespace rn = ruko_robot_namespace;
 
@@ -55,7 +55,8 @@ int RobotUtilService::robotIk(const double* startPointJointAngle, const rn::Pos&
 
 int RobotUtilService::robotIk(const ruko::ArmModel& arm, const double* startPointJointAngle, const rn::Pos& position,
                               const rn::Ori& ori, rn::wayPoint_S& wayPoint) {
-  if (startPointJointAngle == nullptr || !ruko::allFinite(startPointJointAngle, 6) || !ruko::finitePose(position, ori)) {
+  if (startPointJointAngle == nullptr || !ruko::allFinite(startPointJointAngle, 6) ||
+      !ruko::finitePose(position, ori)) {
     ruko::logPrint(LL_ERROR, "sdk log: robotIk reference angles missing or pose not finite.");
     return rn::ErrCode_ParamError;
   }

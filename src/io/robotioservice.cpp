@@ -26,15 +26,15 @@ struct NameRun {
 // The board's fixed vocabulary. A two-digit suffix ends in 0..7 only (SI07 is followed by SI10); controller
 // and user digital entries share one address space, the analog addresses are their own.
 constexpr NameRun kBoardRuns[] = {
-    {RobotBoardControllerDI, "SI0%d", 0, 8, 0},   {RobotBoardControllerDI, "SI1%d", 0, 8, 8},
-    {RobotBoardControllerDI, "CI0%d", 0, 4, 16},  {RobotBoardControllerDI, "CI1%d", 0, 4, 20},
-    {RobotBoardControllerDI, "LI0%d", 0, 6, 24},  {RobotBoardControllerDO, "SO0%d", 0, 8, 0},
-    {RobotBoardControllerDO, "SO1%d", 0, 8, 8},   {RobotBoardControllerDO, "CO0%d", 0, 4, 16},
-    {RobotBoardControllerDO, "CO1%d", 0, 4, 20},  {RobotBoardControllerDO, "LO0%d", 0, 4, 24},
-    {RobotBoardUserDI, "F%d", 1, 6, 30},          {RobotBoardUserDI, "U_DI_0%d", 0, 8, 36},
-    {RobotBoardUserDI, "U_DI_1%d", 0, 8, 44},     {RobotBoardUserDO, "U_DO_0%d", 0, 8, 32},
-    {RobotBoardUserDO, "U_DO_1%d", 0, 8, 40},     {RobotBoardUserAI, "VI%d", 0, 4, 0},
-    {RobotBoardUserAO, "VO%d", 0, 2, 0},          {RobotBoardUserAO, "CO%d", 0, 2, 2},
+    {RobotBoardControllerDI, "SI0%d", 0, 8, 0},  {RobotBoardControllerDI, "SI1%d", 0, 8, 8},
+    {RobotBoardControllerDI, "CI0%d", 0, 4, 16}, {RobotBoardControllerDI, "CI1%d", 0, 4, 20},
+    {RobotBoardControllerDI, "LI0%d", 0, 6, 24}, {RobotBoardControllerDO, "SO0%d", 0, 8, 0},
+    {RobotBoardControllerDO, "SO1%d", 0, 8, 8},  {RobotBoardControllerDO, "CO0%d", 0, 4, 16},
+    {RobotBoardControllerDO, "CO1%d", 0, 4, 20}, {RobotBoardControllerDO, "LO0%d", 0, 4, 24},
+    {RobotBoardUserDI, "F%d", 1, 6, 30},         {RobotBoardUserDI, "U_DI_0%d", 0, 8, 36},
+    {RobotBoardUserDI, "U_DI_1%d", 0, 8, 44},    {RobotBoardUserDO, "U_DO_0%d", 0, 8, 32},
+    {RobotBoardUserDO, "U_DO_1%d", 0, 8, 40},    {RobotBoardUserAI, "VI%d", 0, 4, 0},
+    {RobotBoardUserAO, "VO%d", 0, 2, 0},         {RobotBoardUserAO, "CO%d", 0, 2, 2},
 };
 
 constexpr RobotIoType kBoardTypes[] = {RobotBoardControllerDI, RobotBoardControllerDO, RobotBoardControllerAI,
@@ -45,10 +45,16 @@ constexpr int kConfirmTries = 3;
 constexpr size_t kToolPins = 4;
 
 // A pin's direction as the controller reports it: its type less RobotToolDI.
-int directionOf(const RobotIoDesc& pin) { return static_cast<int>(pin.ioType) - RobotToolDI; }
+int directionOf(const RobotIoDesc& pin) {
+  return static_cast<int>(pin.ioType) - RobotToolDI;
+}
 
-bool isDigitalOutput(RobotIoType type) { return type == RobotBoardControllerDO || type == RobotBoardUserDO; }
-bool isAnalogOutput(RobotIoType type) { return type == RobotBoardControllerAO || type == RobotBoardUserAO; }
+bool isDigitalOutput(RobotIoType type) {
+  return type == RobotBoardControllerDO || type == RobotBoardUserDO;
+}
+bool isAnalogOutput(RobotIoType type) {
+  return type == RobotBoardControllerAO || type == RobotBoardUserAO;
+}
 
 // The element at the list position equal to the address (the controller's list is indexed by address), or
 // -1 when the list is shorter.
@@ -153,7 +159,8 @@ int RobotIoService::getBoardIOConfig(const std::vector<RobotIoType>& ioType,
       ruko::logPrint(LL_ERROR, "sdk log: Call getBoardIOConfig IO type error.");
       return ErrCode_ParamError;
     }
-    appendBoardEntries(type, [](int) { return -1.0; }, configVector);
+    appendBoardEntries(
+        type, [](int) { return -1.0; }, configVector);
   }
   return ErrnoSucc;
 }
@@ -180,18 +187,22 @@ int RobotIoService::getBoardIOStatus(const std::vector<RobotIoType>& ioType, std
     switch (type) {
       case RobotBoardControllerDO:
       case RobotBoardUserDO:
-        appendBoardEntries(type, [&](int addr) { return valueAtPosition(dout, addr); }, statusVector);
+        appendBoardEntries(
+            type, [&](int addr) { return valueAtPosition(dout, addr); }, statusVector);
         break;
       case RobotBoardControllerAI:
       case RobotBoardUserAI:
-        appendBoardEntries(type, [&](int addr) { return valueAtPosition(ai, addr); }, statusVector);
+        appendBoardEntries(
+            type, [&](int addr) { return valueAtPosition(ai, addr); }, statusVector);
         break;
       case RobotBoardControllerAO:
       case RobotBoardUserAO:
-        appendBoardEntries(type, [&](int addr) { return valueAtPosition(ao, addr); }, statusVector);
+        appendBoardEntries(
+            type, [&](int addr) { return valueAtPosition(ao, addr); }, statusVector);
         break;
       default:
-        appendBoardEntries(type, [&](int addr) { return valueAtPosition(di, addr); }, statusVector);
+        appendBoardEntries(
+            type, [&](int addr) { return valueAtPosition(di, addr); }, statusVector);
         break;
     }
   }
@@ -260,7 +271,8 @@ int RobotIoService::setBoardIOStatus(RobotIoType type, int addr, double value) {
       ruko::logPrint(LL_ERROR, "sdk log: Call setBoardIOStatusByaddr DO, value is not a number.");
       return ErrCode_ParamError;
     }
-    return m_robotBaseService->setInterfaceBoardDOStatusService(addr, value > 0.5 ? IO_STATUS_VALID : IO_STATUS_INVALID);
+    return m_robotBaseService->setInterfaceBoardDOStatusService(addr,
+                                                                value > 0.5 ? IO_STATUS_VALID : IO_STATUS_INVALID);
   }
   if (isAnalogOutput(type)) {
     if (!boardHasAddr(type, addr)) {
@@ -290,7 +302,8 @@ int RobotIoService::setToolPowerVoltageType(ToolPowerType type) {
     if (current == type) {
       return true;
     }
-    ruko::logPrint(LL_WARN, "sdk log: Real-time tool voltage type does not match expectations, number times:%d", attempt);
+    ruko::logPrint(LL_WARN, "sdk log: Real-time tool voltage type does not match expectations, number times:%d",
+                   attempt);
     return false;
   });
 }
@@ -334,8 +347,8 @@ int RobotIoService::setToolDigitalIOType(ToolDigitalIOAddr addr, ToolIOType type
   });
 }
 
-int RobotIoService::setToolPowerTypeAndDigitalIOType(ToolPowerType type, ToolIOType io0, ToolIOType io1,
-                                                     ToolIOType io2, ToolIOType io3) {
+int RobotIoService::setToolPowerTypeAndDigitalIOType(ToolPowerType type, ToolIOType io0, ToolIOType io1, ToolIOType io2,
+                                                     ToolIOType io3) {
   const int result = m_robotBaseService->setToolPowerTypeAndDigitalIOTypeService(type, io0, io1, io2, io3);
   if (result != ErrnoSucc) {
     ruko::logPrint(LL_ERROR, "sdk log: Setting tool voltage type and digital io type failed. ret = %d", result);

@@ -1,9 +1,10 @@
 #include "kinematics/frame_calib_lib.h"
-#include "util/finite.h"
 
 #include <cmath>
 #include <memory>
 #include <new>
+
+#include "util/finite.h"
 
 namespace {
 

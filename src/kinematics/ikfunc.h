@@ -90,15 +90,15 @@ class Ikfunc {
   // (eerot, eetrans) * (eerot1, eetrans1). The translation is formed when both are
   // given and pos_transferred, or new_rot and new_pos, take it; otherwise only the
   // rotation goes to new_rot. Outputs may alias inputs.
-  static void hMatrixMultiply(const double* eerot, const double* eetrans, const double* eerot1,
-                              const double* eetrans1, wayPoint_S* pos_transferred, double* new_rot, double* new_pos);
-  static void hMatrixMultiply(const double* eerot, const double* eetrans, const double* eerot1,
-                              const double* eetrans1, Pose_S* pos_transferred, double* new_rot);
+  static void hMatrixMultiply(const double* eerot, const double* eetrans, const double* eerot1, const double* eetrans1,
+                              wayPoint_S* pos_transferred, double* new_rot, double* new_pos);
+  static void hMatrixMultiply(const double* eerot, const double* eetrans, const double* eerot1, const double* eetrans1,
+                              Pose_S* pos_transferred, double* new_rot);
   // Applies a transform (inv: its inverse) to a point, or to a vector when relPos.
   // hRArr is a 3x3 rotation when pOrg carries the translation or relPos is set,
   // otherwise a row-major 3x4 [R | t].
-  static void hMatrixVectorProduct(bool inv, const double* pOrg, const double* hRArr, bool relPos,
-                                   const double* posIn, double* posOut);
+  static void hMatrixVectorProduct(bool inv, const double* pOrg, const double* hRArr, bool relPos, const double* posIn,
+                                   double* posOut);
 
   // ---- Inverse kinematics (ikfunc_ik.cpp, ikfunc_jacobian.cpp) --------------------
 
@@ -144,14 +144,14 @@ class Ikfunc {
   // release the snapshot. Keep it so (tests/unit/kinematic_borrow_test.cpp).
   static bool ArmFk(const ruko::KinematicParams& params, Pos& arm_pos, Ori& arm_ori, const double* joint_solve,
                     bool enableCom);
-  static int ComputeIk_new(const ruko::KinematicParams& params, const JointRangeOfMotion& range,
-                           wayPoint_S& cur_stat, double jointResults[6][8]);
+  static int ComputeIk_new(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& cur_stat,
+                           double jointResults[6][8]);
   static bool ArmIkProtect(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
                            double* last_jointpos);
   // The same without any log line (failures and the compensation's success line): for batches, which report
   // failures per row and would otherwise write a line per unreachable pose. Results are those of the form above.
-  static bool ArmIkProtectQuiet(const ruko::KinematicParams& params, const JointRangeOfMotion& range,
-                                wayPoint_S& res, double* last_jointpos);
+  static bool ArmIkProtectQuiet(const ruko::KinematicParams& params, const JointRangeOfMotion& range, wayPoint_S& res,
+                                double* last_jointpos);
   // Nothing is written for a model outside the analytic set.
   static void getJacobian(const ruko::KinematicParams& params, const double* q_in, double* jac);
 

@@ -8,8 +8,8 @@
 #include "kinematics/joint_range_of_motion.h"
 #include "kinematics/kinematic_store.h"
 #include "kinematics/our_alg.h"
-#include "util/log.h"
 #include "util/finite.h"
+#include "util/log.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ int computeIkNew(const ruko::KinematicParams& params, const JointRangeOfMotion& 
   if (!params.k_series_robot) return 0;
   const Ori& o = cur.orientation;
   const double quaternion[4] = {o.w, o.x, o.y, o.z};
-  if (!ruko::allFinite(cur.cartPos.positionVector, 3) || !ruko::allFinite(quaternion, 4) || !ruko::allFinite(cur.jointpos, 6)) {
+  if (!ruko::allFinite(cur.cartPos.positionVector, 3) || !ruko::allFinite(quaternion, 4) ||
+      !ruko::allFinite(cur.jointpos, 6)) {
     return 0;
   }
   const double qref[6] = {-cur.jointpos[0], -cur.jointpos[1], -cur.jointpos[2],

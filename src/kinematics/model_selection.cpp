@@ -84,8 +84,8 @@ RobotSystemParamCalib_S calibrationFromReport(const ruko_robot_namespace::RobotK
 }
 
 bool calibrationFinite(const RobotSystemParamCalib_S& calib) {
-  return allFinite(calib.dA, 6) && allFinite(calib.dD, 6) && allFinite(calib.dAlpha, 6) &&
-         allFinite(calib.dTheta, 6) && allFinite(calib.dBeta, 6);
+  return allFinite(calib.dA, 6) && allFinite(calib.dD, 6) && allFinite(calib.dAlpha, 6) && allFinite(calib.dTheta, 6) &&
+         allFinite(calib.dBeta, 6);
 }
 
 void installCalibration(KinematicParams& params, const RobotSystemParamCalib_S& calib) {

@@ -1,9 +1,10 @@
 #include "kinematics/our_alg.h"
-#include "util/finite.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "util/finite.h"
 
 namespace {
 
@@ -226,17 +227,19 @@ inline __attribute__((always_inline)) void sinCosKernel(const double* x, int cou
     const double k = shifted - kRound;
     const double r = ((x[i] - k * kPio2Hi) - k * kPio2Mid) - k * kPio2Lo;
     const double z = r * r;
-    const double sr = r + r * z * (-1.66666666666666324348e-01 +
-                                   z * (8.33333333332248946124e-03 +
-                                        z * (-1.98412698298579493134e-04 +
-                                             z * (2.75573137070700676789e-06 +
-                                                  z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+    const double sr = r + r * z *
+                              (-1.66666666666666324348e-01 +
+                               z * (8.33333333332248946124e-03 +
+                                    z * (-1.98412698298579493134e-04 +
+                                         z * (2.75573137070700676789e-06 +
+                                              z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
     const double cr = 1.0 - 0.5 * z +
-                      z * z * (4.16666666666666019037e-02 +
-                               z * (-1.38888888888741095749e-03 +
-                                    z * (2.48015872894767294178e-05 +
-                                         z * (-2.75573143513906633035e-07 +
-                                              z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+                      z * z *
+                          (4.16666666666666019037e-02 +
+                           z * (-1.38888888888741095749e-03 +
+                                z * (2.48015872894767294178e-05 +
+                                     z * (-2.75573143513906633035e-07 +
+                                          z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
     // The quadrant k mod 4 sits in the low bits of the rounded value (two's complement, as 2^51 is a multiple
     // of 4): odd quadrants swap sine and cosine, quadrants 2 and 3 negate the sine, 1 and 2 the cosine.
     uint64_t quadrant;
@@ -264,7 +267,9 @@ inline __attribute__((always_inline)) void sinCosKernel(const double* x, int cou
   }
 }
 
-void sinCosBaseline(const double* x, int count, double* s, double* c) { sinCosKernel(x, count, s, c); }
+void sinCosBaseline(const double* x, int count, double* s, double* c) {
+  sinCosKernel(x, count, s, c);
+}
 
 __attribute__((target("avx2"))) void sinCosAvx2(const double* x, int count, double* s, double* c) {
   sinCosKernel(x, count, s, c);

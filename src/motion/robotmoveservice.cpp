@@ -54,8 +54,8 @@ int RobotMoveService::moveProfileAndWaypointsFormatCommunication(RobotCommandTyp
   // The engine takes the body over whatever the outcome.
   const int result = m_robotBaseService->requestServiceOnlyCheckSendResultMode(commandType, body, length);
   if (result != ErrnoSucc) {
-    ruko::logPrint(LL_ERROR, "sdk log: Move interface call, function-sendRequestCheckResponseResult return false. ret=%d",
-                   result);
+    ruko::logPrint(
+        LL_ERROR, "sdk log: Move interface call, function-sendRequestCheckResponseResult return false. ret=%d", result);
   }
   return result;
 }
@@ -160,8 +160,9 @@ int RobotMoveService::moveBaseService(RobotMoveClass MoveType, const RobotMovePr
   return result;
 }
 
-int RobotMoveService::robotMoveService(const RobotMoveProfile& moveProfile, const std::vector<wayPoint_S>& wayPointVector,
-                                       int& moveEndEventType, bool isBolck) {
+int RobotMoveService::robotMoveService(const RobotMoveProfile& moveProfile,
+                                       const std::vector<wayPoint_S>& wayPointVector, int& moveEndEventType,
+                                       bool isBolck) {
   return moveBaseService(ROBOT_MOVE_CLASS_GENARAL, moveProfile, wayPointVector, moveEndEventType, isBolck);
 }
 

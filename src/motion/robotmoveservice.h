@@ -89,7 +89,8 @@ class RobotMoveService {
   // How many waypoints the list holds (an addition may drop the one before it).
   size_t wayPointCount() const;
   // True when B is not on the line through A and C (a zero-length segment counts as not on a line).
-  static bool checkMovePFeasibility(const ruko_robot_namespace::wayPoint_S& a, const ruko_robot_namespace::wayPoint_S& b,
+  static bool checkMovePFeasibility(const ruko_robot_namespace::wayPoint_S& a,
+                                    const ruko_robot_namespace::wayPoint_S& b,
                                     const ruko_robot_namespace::wayPoint_S& c);
 
   float getBlendRadius() const;
@@ -202,7 +203,6 @@ class RobotMoveService {
   // ErrnoSucc, or 10002 with its log line when a kind of the profile has no wire value.
   static int refuseWhatTheWireCannotCarry(const RobotMoveProfile& profile);
 
-
   // ---- Targeted, relative and rotational moves (robotmoveservice_targeted.cpp) ---------------------------
   // Each reads the current waypoint first; a read that fails ends the call with its code and nothing moves.
   // A target, offset, axis or angle that is not finite gives ErrCode_ParamError and nothing is sent.
@@ -215,10 +215,10 @@ class RobotMoveService {
   // Moves the flange by the position offset of relativeOnUser (its orientation and toolInEndDesc play no
   // part) in the base, end or user frame, orientation kept; MODEJ or MODEL, any other mode
   // ErrCode_ParamError.
-  int robotMoveToTargetPositionByRelative(move_mode moveMode,
-                                          const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
-                                          const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
-                                          const ruko_robot_namespace::MoveRelative& relativeOnUser, bool IsBolck);
+  int robotMoveToTargetPositionByRelative(
+      move_mode moveMode, const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
+      const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
+      const ruko_robot_namespace::MoveRelative& relativeOnUser, bool IsBolck);
   static int getTargetWaypointByRelative(const ruko_robot_namespace::wayPoint_S& sourceWayPointOnBaseCoord,
                                          const ruko_robot_namespace::CoordCalibrateByJointAngleAndTool& userCoordSystem,
                                          const ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
@@ -295,7 +295,8 @@ class RobotMoveService {
   int rotationMove(const ruko_robot_namespace::wayPoint_S& current, const ruko_robot_namespace::wayPoint_S& target,
                    bool IsBolck);
   int sendMoveOfClass(RobotMoveClass MoveType, const RobotMoveProfile& moveProfile,
-                      const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector, const char* unknownClassLine);
+                      const std::vector<ruko_robot_namespace::wayPoint_S>& wayPointVector,
+                      const char* unknownClassLine);
   // Motion tuning: a value list sent in the check mode, and a double-list reply read into `values`.
   int sendDoubleList(RobotCommandType type, const char* what, const char* buildFailLine,
                      const std::vector<double>& values);

@@ -13,23 +13,25 @@ using namespace ruko_robot_namespace;
 
 namespace {
 
-constexpr double kDefaultEndLine = 0.03;                    // m/s and m/s^2
-constexpr double kDefaultEndAngle = 1.7453292519943295;     // 100 deg/s and deg/s^2
-constexpr double kDefaultJoint = 0.4363323129985824;        // 25 deg/s and deg/s^2
-constexpr double kMaxJointAcc = 167.55178272438084;         // 9600.01 deg/s^2
-constexpr double kMaxJointVelc = 8.726820792896847;         // 500.01 deg/s
+constexpr double kDefaultEndLine = 0.03;                 // m/s and m/s^2
+constexpr double kDefaultEndAngle = 1.7453292519943295;  // 100 deg/s and deg/s^2
+constexpr double kDefaultJoint = 0.4363323129985824;     // 25 deg/s and deg/s^2
+constexpr double kMaxJointAcc = 167.55178272438084;      // 9600.01 deg/s^2
+constexpr double kMaxJointVelc = 8.726820792896847;      // 500.01 deg/s
 constexpr double kMaxEndLineAcc = 80.01;
 constexpr double kMaxEndLineVelc = 5.01;
-constexpr double kMaxEndAngle = 3.141767186514992;          // 180.01 deg/s and deg/s^2
-constexpr double kBlendRadiusBound = 0.0501;                // exclusive
-constexpr double kJerkRatioBound = 1.00001;                 // exclusive
+constexpr double kMaxEndAngle = 3.141767186514992;  // 180.01 deg/s and deg/s^2
+constexpr double kBlendRadiusBound = 0.0501;        // exclusive
+constexpr double kJerkRatioBound = 1.00001;         // exclusive
 constexpr double kDefaultBlendRadius = 0.02;
 constexpr double kDefaultPlaybackCycle = 0.1;
 constexpr double kMaxToolDistance = 0.5;
 constexpr double kCollinear = 0.9999;
 
 // Lower bound strict, upper bound inclusive; NaN fails both.
-bool positiveUpTo(double value, double max) { return value > 0.0 && value <= max; }
+bool positiveUpTo(double value, double max) {
+  return value > 0.0 && value <= max;
+}
 
 void setNoTool(ToolInEndDesc& tool) {
   tool.toolInEndPosition = Pos{0.0, 0.0, 0.0};
@@ -208,8 +210,8 @@ bool RobotMoveService::checkMovePFeasibility(const wayPoint_S& a, const wayPoint
     v[i] = c.cartPos.positionVector[i] - b.cartPos.positionVector[i];
   }
   const double dot = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-  const double lengths = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) *
-                         std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  const double lengths =
+      std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) * std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   const double cosine = -dot / lengths;
   // A zero-length segment gives 0/0: the comparison is false and the points stay.
   return !(std::fabs(cosine) > kCollinear);

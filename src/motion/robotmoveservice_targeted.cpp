@@ -5,8 +5,8 @@
 #include "geometry/robotutilservice.h"
 #include "motion/robotmoveservice.h"
 #include "transport/robotcontrolservices.h"
-#include "util/finite.h"
 #include "util/diagnostic.h"
+#include "util/finite.h"
 #include "util/log.h"
 
 using namespace ruko_robot_namespace;

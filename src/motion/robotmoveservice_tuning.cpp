@@ -30,7 +30,9 @@ RobotCommandType versioned(CMT::VersionedCommand command) {
   return CMT::versionedCommandType(command, RobotControlServices::getVersionCode());
 }
 
-void append(std::vector<double>& values, const double* from, int count) { values.insert(values.end(), from, from + count); }
+void append(std::vector<double>& values, const double* from, int count) {
+  values.insert(values.end(), from, from + count);
+}
 
 }  // namespace
 
@@ -55,10 +57,10 @@ int RobotMoveService::sendIntList(RobotCommandType type, const char* buildFailLi
 }
 
 int RobotMoveService::readDoubleList(RobotCommandType type, const char* decodeFailLine, std::vector<double>& values) {
-  return m_robotBaseService->callGet(type, rrn::ErrCode_CreateRequestFailed, decodeFailLine,
-                                     [&values](const char* data, int size, int& serverCode) {
-                                       return PED::resolveResponse_doubleTypeValueVector(data, size, values, serverCode);
-                                     });
+  return m_robotBaseService->callGet(
+      type, rrn::ErrCode_CreateRequestFailed, decodeFailLine, [&values](const char* data, int size, int& serverCode) {
+        return PED::resolveResponse_doubleTypeValueVector(data, size, values, serverCode);
+      });
 }
 
 int RobotMoveService::readExactDoubleList(RobotCommandType type, const char* decodeFailLine, const char* what,
@@ -108,9 +110,9 @@ int RobotMoveService::getJointRangeOfMotion(rrn::JointRangeOfMotion& range) {
 }
 
 int RobotMoveService::getJointPositionLimit(rrn::JointRangeOfMotion& range) {
-  const int result = readJointRange(CMT::CommunicationType_getJointPositionLimit,
-                                    "sdk log: Resolve JointPositionLimit response failed.", "getJointPositionLimit",
-                                    range);
+  const int result =
+      readJointRange(CMT::CommunicationType_getJointPositionLimit,
+                     "sdk log: Resolve JointPositionLimit response failed.", "getJointPositionLimit", range);
   if (result != rrn::ErrnoSucc) return result;
   // A range already in force (from the login or an earlier call) is the controller's software range and wins
   // over the physical limits.
@@ -129,9 +131,12 @@ int RobotMoveService::getJointPositionLimit(rrn::JointRangeOfMotion& range) {
 // ---- Weave and regulate-speed mode -----------------------------------------------------------------------------
 
 int RobotMoveService::setWeaveMoveParameters(const rrn::WeaveMove& weave) {
-  const std::vector<double> values{weave.weaveEnable ? 1.0 : 0.0, static_cast<double>(weave.weaveType),
-                                   weave.weaveStep,  weave.weaveAmplitude,
-                                   weave.weaveHoldDistance, weave.weaveAngle};
+  const std::vector<double> values{weave.weaveEnable ? 1.0 : 0.0,
+                                   static_cast<double>(weave.weaveType),
+                                   weave.weaveStep,
+                                   weave.weaveAmplitude,
+                                   weave.weaveHoldDistance,
+                                   weave.weaveAngle};
   return sendDoubleList(CMT::CommunicationType_setWeaveMoveParameters, "setWeaveMoveParameters",
                         "sdk log: Make CommunicationType_setWeaveMoveParameters protobuf content failed.", values);
 }
@@ -188,10 +193,9 @@ int RobotMoveService::setForceControlModeAdmittancePatam(const rrn::AdmittancePa
   append(values, param.inertia, 6);
   append(values, param.damping, 6);
   append(values, param.stiffness, 6);
-  return sendDoubleList(versioned(CMT::VersionedCommand::SetForceControlModeAdmittanceParam),
-                        "setForceControlModeAdmittancePatam",
-                        "sdk log: Make CommunicationType_setForceControlModeAdmittancePatam protobuf content failed.",
-                        values);
+  return sendDoubleList(
+      versioned(CMT::VersionedCommand::SetForceControlModeAdmittanceParam), "setForceControlModeAdmittancePatam",
+      "sdk log: Make CommunicationType_setForceControlModeAdmittancePatam protobuf content failed.", values);
 }
 
 int RobotMoveService::getForceControlModeExploreForceParam(double& forceLimit, double& distLimit) {

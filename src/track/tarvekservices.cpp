@@ -8,9 +8,9 @@
 
 #include "geometry/robotutilservice.h"
 #include "track/track_line_reader.h"
+#include "util/diagnostic.h"
 #include "util/finite.h"
 #include "util/globalutil.h"
-#include "util/diagnostic.h"
 #include "util/log.h"
 #include "util/number_fields.h"
 
@@ -28,7 +28,9 @@ constexpr double kRotLimit = 0.2618;
 constexpr double kRotWrapLimit = 2 * 3.141592653589793 - kRotLimit;
 constexpr double kTranLimit = 0.005;
 
-int countForLog(std::size_t count) { return count > INT_MAX ? INT_MAX : static_cast<int>(count); }
+int countForLog(std::size_t count) {
+  return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
 
 // Format 1 on a NUL-terminated text. With the blank as separator the collapse of blank runs is part of the
 // split; any other separator works on the collapsed copy.
@@ -190,8 +192,7 @@ int TarvekServices::jointLineToWaypoint(const std::string& line, int lineIndex, 
 // ---- Files and lists -----------------------------------------------------------------------------------------
 
 int TarvekServices::parseFileAsRoadpointSet(const char* filePath, rn::POSITION_ORIENTATION_TYPE poseType,
-                                            const double* referPointJointAngle,
-                                            const rn::ToolInEndDesc& toolInEndDesc,
+                                            const double* referPointJointAngle, const rn::ToolInEndDesc& toolInEndDesc,
                                             std::vector<FlangeAndToolInfo>& roadpointInfoVector) {
   roadpointInfoVector.clear();
   if (poseType != rn::POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT && poseType != rn::POSITION_M_AND_QUATERNION_COMMA_SPLIT) {

@@ -98,7 +98,8 @@ class TarvekServices {
   bool isMeetJointRangeLimit(const double* jointData) const;
   bool isMeetJointAngleDiffLimit(const double* jointGroup1, const double* jointGroup2) const;
   // Passes while the step in millimetres is strictly below the limit.
-  bool isMeetDistDiffLimit(const ruko_robot_namespace::Pos& position1, const ruko_robot_namespace::Pos& position2) const;
+  bool isMeetDistDiffLimit(const ruko_robot_namespace::Pos& position1,
+                           const ruko_robot_namespace::Pos& position2) const;
   bool isMeetLimit(const std::vector<FlangeAndToolInfo>& track) const;
 
   // ---- Filter and split (static: they use no limit) ----------------------------------------------------
@@ -129,7 +130,8 @@ class TarvekServices {
                                      std::vector<FlangeAndToolInfo>& track);
   // The same, also split, into this object's cache; `firstWayPoint` gets the first point's flange waypoint.
   // On any failure the cache is empty.
-  int makeTrackByFileAndSmoothSplitHandle(const char* filePath, ruko_robot_namespace::POSITION_ORIENTATION_TYPE poseType,
+  int makeTrackByFileAndSmoothSplitHandle(const char* filePath,
+                                          ruko_robot_namespace::POSITION_ORIENTATION_TYPE poseType,
                                           const double* referPointJointAngle,
                                           ruko_robot_namespace::ToolInEndDesc& toolInEndDesc,
                                           ruko_robot_namespace::wayPoint_S& firstWayPoint);

@@ -54,8 +54,7 @@ int TarvekServices::getMovePJointRangeService(double* minJointLimit, double* max
   std::vector<double> values;
   const int result = m_robotBaseService->callGet(
       CommunicationMateType::CommunicationType_getMovePJointRangeLimitParam_V4010000, rn::ErrCode_CreateRequestFailed,
-      "sdk log: Resolve getMovePJointRange response failed.",
-      [&values](const char* body, int length, int& serverCode) {
+      "sdk log: Resolve getMovePJointRange response failed.", [&values](const char* body, int length, int& serverCode) {
         return ProtoEncodeDecode::resolveResponse_doubleTypeValueVector(body, length, values, serverCode);
       });
   if (result != rn::ErrnoSucc) {

@@ -8,7 +8,9 @@ namespace rn = ruko_robot_namespace;
 namespace {
 
 // The path as the log line shows it; a null path is refused by the parser, never printed through %s.
-const char* shown(const char* filePath) { return filePath != nullptr ? filePath : "(null)"; }
+const char* shown(const char* filePath) {
+  return filePath != nullptr ? filePath : "(null)";
+}
 
 }  // namespace
 

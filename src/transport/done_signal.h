@@ -32,9 +32,8 @@ class DoneSignal {
   // given) is the payload of the latest signal.
   Outcome waitAfter(const Mark& since, std::chrono::steady_clock::time_point deadline, int* payload = nullptr) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const bool woke = m_cond.wait_until(lock, deadline, [&] {
-      return m_generation != since.generation || m_epoch != since.epoch;
-    });
+    const bool woke =
+        m_cond.wait_until(lock, deadline, [&] { return m_generation != since.generation || m_epoch != since.epoch; });
     if (m_generation != since.generation) {
       if (payload != nullptr) {
         *payload = m_payload;

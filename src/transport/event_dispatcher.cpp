@@ -31,7 +31,9 @@ RobotEvent* RobotEventQueue::front() {
   return &m_queue[r & (QUEUE_SIZE - 1)];
 }
 
-void RobotEventQueue::pop() { m_rIdx.store(m_rIdx.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+void RobotEventQueue::pop() {
+  m_rIdx.store(m_rIdx.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
 
 bool RobotEventQueue::empty() const {
   return m_wIdx.load(std::memory_order_acquire) == m_rIdx.load(std::memory_order_acquire);
@@ -44,7 +46,9 @@ uint32_t RobotEventQueue::size() const {
 RobotEventDispatcher::RobotEventDispatcher(Deliver deliver, void* context)
     : m_deliver(deliver), m_context(context), m_thread(&RobotEventDispatcher::run, this) {}
 
-RobotEventDispatcher::~RobotEventDispatcher() { stop(); }
+RobotEventDispatcher::~RobotEventDispatcher() {
+  stop();
+}
 
 bool RobotEventDispatcher::post(const RobotEventInfo& event) {
   if (!m_ring.push(event)) {
@@ -70,7 +74,8 @@ void RobotEventDispatcher::stop() {
     // Destroyed from inside its own callback: run() learns it from its scope and leaves.
     CallbackScope::ownerDestroying(this);
     m_thread.detach();
-    ruko::logPrint(LL_WARN, "sdk log: Event thread released from inside its own callback; it ends after the callback returns.");
+    ruko::logPrint(LL_WARN,
+                   "sdk log: Event thread released from inside its own callback; it ends after the callback returns.");
     return;
   }
   m_thread.join();

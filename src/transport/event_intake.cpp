@@ -34,8 +34,8 @@ void RobotEventIntake::queueMoveFinish(const RobotEventInfo& event) {
 }
 
 void RobotEventIntake::disconnectWaiters() {
-  for (DoneSignal* signal : {&m_startupDone, &m_shutdownDone, &m_handshakeDone, &m_stopDone, &m_pauseDone,
-                             &m_continueDone}) {
+  for (DoneSignal* signal :
+       {&m_startupDone, &m_shutdownDone, &m_handshakeDone, &m_stopDone, &m_pauseDone, &m_continueDone}) {
     signal->disconnect();
   }
 }

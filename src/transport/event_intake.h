@@ -32,7 +32,7 @@ class RobotEventIntake {
   // ends, and the move-end waiter gets a socket-disconnected end so that a blocking move returns.
   void localDisconnect();
 
-  DoneSignal& startupDone() { return m_startupDone; }      // payload: the start-up result code
+  DoneSignal& startupDone() { return m_startupDone; }  // payload: the start-up result code
   DoneSignal& shutdownDone() { return m_shutdownDone; }
   DoneSignal& handshakeDone() { return m_handshakeDone; }  // payload: 1 on success, 0 on failure
   DoneSignal& stopDone() { return m_stopDone; }

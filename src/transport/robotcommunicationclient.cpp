@@ -104,11 +104,14 @@ RobotCommunicationClient::~RobotCommunicationClient() {
     }
     disconnectCommunicationServer();
     m_threadId.detach();
-    ruko::logPrint(LL_WARN, "sdk log: Connection released from inside a callback; the receive thread ends after it returns.");
+    ruko::logPrint(LL_WARN,
+                   "sdk log: Connection released from inside a callback; the receive thread ends after it returns.");
   }
 }
 
-bool RobotCommunicationClient::ownerDestroyedOnThisThread() { return ruko::CallbackScope::threadOwnerGone(); }
+bool RobotCommunicationClient::ownerDestroyedOnThisThread() {
+  return ruko::CallbackScope::threadOwnerGone();
+}
 
 void RobotCommunicationClient::setServerIP(const std::string& serverIP) {
   std::lock_guard<std::mutex> lock(m_connectionMutex);

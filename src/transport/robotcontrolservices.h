@@ -213,12 +213,15 @@ class RobotControlServices : public RobotCommunicationClient {
   int getToolPowerVoltageTypeService(ruko_robot_namespace::ToolPowerType& type);
   int getToolPowerVoltageStatusService(double& value);
   int setToolPowerTypeAndDigitalIOTypeService(ruko_robot_namespace::ToolPowerType type,
-                                              ruko_robot_namespace::ToolIOType io0, ruko_robot_namespace::ToolIOType io1,
-                                              ruko_robot_namespace::ToolIOType io2, ruko_robot_namespace::ToolIOType io3);
+                                              ruko_robot_namespace::ToolIOType io0,
+                                              ruko_robot_namespace::ToolIOType io1,
+                                              ruko_robot_namespace::ToolIOType io2,
+                                              ruko_robot_namespace::ToolIOType io3);
   int setToolDigitalIOTypeService(ruko_robot_namespace::ToolDigitalIOAddr addr, ruko_robot_namespace::ToolIOType type);
   int getToolAllDigitalIOStatusService(std::vector<ruko_robot_namespace::RobotDiagnosisIODesc>& statusVector);
   int getToolAllAIStatusService(std::vector<ruko_robot_namespace::RobotAnalogIODesc>& statusVector);
-  int setToolDigitalIOStatusService(ruko_robot_namespace::ToolDigitalIOAddr addr, ruko_robot_namespace::IO_STATUS value);
+  int setToolDigitalIOStatusService(ruko_robot_namespace::ToolDigitalIOAddr addr,
+                                    ruko_robot_namespace::IO_STATUS value);
   int getToolAllIOStatusService(RobotToolAllIOStatus& status);
 
  protected:
@@ -341,8 +344,8 @@ int RobotControlServices::callGet(RobotCommandType type, int decodeFailCode, con
 }
 
 template <class Build, class Decode>
-int RobotControlServices::callGet(RobotCommandType type, const char* buildFailLine, Build&& build,
-                                  int decodeFailCode, const char* decodeFailLine, Decode&& decode) {
+int RobotControlServices::callGet(RobotCommandType type, const char* buildFailLine, Build&& build, int decodeFailCode,
+                                  const char* decodeFailLine, Decode&& decode) {
   char* body = nullptr;
   int length = 0;
   if (!build(&body, &length)) {

@@ -1,5 +1,3 @@
-#include "transport/robotcontrolservices.h"
-
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "codec/protoencodedecode.h"
+#include "transport/robotcontrolservices.h"
 #include "util/log.h"
 #include "util/timing.h"
 
@@ -95,8 +94,7 @@ int RobotControlServices::sendRequestWaitResponse(const CommunicationRequest& re
 
   std::unique_lock<std::mutex> slotLock(slot.m_mutex);
   const auto deadline = std::chrono::steady_clock::now() + ruko::timing().responseWait;
-  slot.m_conditon.wait_until(slotLock, deadline,
-                             [&] { return slot.isFilled() || m_linkLosses.load() != linkLosses; });
+  slot.m_conditon.wait_until(slotLock, deadline, [&] { return slot.isFilled() || m_linkLosses.load() != linkLosses; });
   if (!slot.isFilled()) {
     if (m_linkLosses.load() != linkLosses) {
       ruko::logPrint(LL_ERROR, "sdk log: The connection was lost while waiting for the response. cmd type: %d %s",
@@ -275,9 +273,10 @@ void RobotControlServices::linkLostProcess() {
   }
 }
 
-void RobotControlServices::disconnectProcess() { robotRealTimeEventProcess(ruko::RobotEventIntake::disconnectEvent()); }
+void RobotControlServices::disconnectProcess() {
+  robotRealTimeEventProcess(ruko::RobotEventIntake::disconnectEvent());
+}
 
 int RobotControlServices::heartbeatService() {
   return requestServiceOnlyCheckSendResultMode(CommunicationMateType::CommunicationType_communicationHeart, nullptr, 0);
 }
-

@@ -80,7 +80,9 @@ int RobotControlServices::getRobotDigitalIOStatusService(RobotCommandType type, 
       type, "sdk log: Make DiagnosisIO protobuf content failed.",
       [&request](char** d, int* s) { return PED::getRequest_robotDiagnosisIOData(d, s, request); },
       ErrCode_CreateRequestFailed, "sdk log: Resolve DiagnosisIO response failed.",
-      [&reply](const char* d, int s, int& code) { return PED::resolveResponse_robotDiagnosisIOData(d, s, reply, code); });
+      [&reply](const char* d, int s, int& code) {
+        return PED::resolveResponse_robotDiagnosisIOData(d, s, reply, code);
+      });
   if (result != ErrnoSucc) {
     return result;
   }

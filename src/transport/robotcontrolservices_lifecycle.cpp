@@ -4,9 +4,9 @@
 #include <thread>
 #include <utility>
 
-#include "transport/host_address.h"
 #include "codec/protoencodedecode.h"
 #include "geometry/robotutilservice.h"
+#include "transport/host_address.h"
 #include "transport/robotcontrolservices.h"
 #include "util/log.h"
 #include "util/server_version_code.h"
@@ -40,7 +40,9 @@ bool sameArm(const ruko::ArmKinematics& a, const ruko::ArmKinematics& b) {
 
 }  // namespace
 
-int RobotControlServices::getVersionCode() { return ruko::serverVersionCode(); }
+int RobotControlServices::getVersionCode() {
+  return ruko::serverVersionCode();
+}
 
 int RobotControlServices::loginService(const char* host, int port, const std::string& userName,
                                        const std::string& password, RobotType& robotType, RobotDhPara& robotDhPara) {
@@ -198,9 +200,9 @@ void RobotControlServices::adoptArm(RobotType robotType, const RobotDhPara& robo
                    "sdk log: this arm (type:%d %s, DhParam:%f,%f,%f,%f,%f,%f) differs from the process-wide "
                    "kinematics, which keep type:%d %s, DhParam:%f,%f,%f,%f,%f,%f; use this connection's "
                    "kinematics() for this arm.",
-                   static_cast<int>(robotType), arm.modelName().c_str(), robotDhPara.A3, robotDhPara.A4,
-                   robotDhPara.D1, robotDhPara.D2, robotDhPara.D5, robotDhPara.D6, kept.robotType(),
-                   kept.modelName().c_str(), k.A3, k.A4, k.D1, k.D2, k.D5, k.D6);
+                   static_cast<int>(robotType), arm.modelName().c_str(), robotDhPara.A3, robotDhPara.A4, robotDhPara.D1,
+                   robotDhPara.D2, robotDhPara.D5, robotDhPara.D6, kept.robotType(), kept.modelName().c_str(), k.A3,
+                   k.A4, k.D1, k.D2, k.D5, k.D6);
   }
   std::lock_guard<std::mutex> lock(m_armKinematicsMutex);
   m_armKinematics = std::move(arm);
@@ -212,15 +214,17 @@ ruko::ArmKinematics RobotControlServices::armKinematics() const {
 }
 
 int RobotControlServices::getJoint6Rotate360EnableFlag(bool& value) {
-  return callGet(CMT::CommunicationType_getEnableJoint6Rot360Flag, ErrCode_CreateRequestFailed,
-                 "sdk log: Resolve getEnableJoint6Rot360Flag response failed.",
-                 [&value](const char* d, int s, int& code) { return PED::resolveResponse_isRealRobotExist(d, s, value, code); });
+  return callGet(
+      CMT::CommunicationType_getEnableJoint6Rot360Flag, ErrCode_CreateRequestFailed,
+      "sdk log: Resolve getEnableJoint6Rot360Flag response failed.",
+      [&value](const char* d, int s, int& code) { return PED::resolveResponse_isRealRobotExist(d, s, value, code); });
 }
 
 int RobotControlServices::getJoint1Rotate360EnableFlag(bool& value) {
-  return callGet(CMT::CommunicationType_getEnableJoint1Rot360Flag, ErrCode_CreateRequestFailed,
-                 "sdk log: Resolve getEnableJoint1Rot360Flag response failed.",
-                 [&value](const char* d, int s, int& code) { return PED::resolveResponse_isRealRobotExist(d, s, value, code); });
+  return callGet(
+      CMT::CommunicationType_getEnableJoint1Rot360Flag, ErrCode_CreateRequestFailed,
+      "sdk log: Resolve getEnableJoint1Rot360Flag response failed.",
+      [&value](const char* d, int s, int& code) { return PED::resolveResponse_isRealRobotExist(d, s, value, code); });
 }
 
 int RobotControlServices::waitForDone(ruko::DoneSignal& signal, const ruko::DoneSignal::Mark& mark,
@@ -241,8 +245,8 @@ int RobotControlServices::waitForDone(ruko::DoneSignal& signal, const ruko::Done
 
 template <class Send>
 int RobotControlServices::requestAndWaitForDone(std::mutex& kind, ruko::DoneSignal& done, Send&& send,
-                                                std::chrono::milliseconds wait, int* payload,
-                                                const char* timeoutLine, int timeoutCode) {
+                                                std::chrono::milliseconds wait, int* payload, const char* timeoutLine,
+                                                int timeoutCode) {
   std::lock_guard<std::mutex> lock(kind);
   // Marked before sending: a done event that overtakes the reply still counts.
   const ruko::DoneSignal::Mark mark = done.mark();
@@ -259,9 +263,9 @@ int RobotControlServices::robotHandShakeService(bool isBlock) {
     return send();
   }
   int succeeded = 0;
-  const int result =
-      requestAndWaitForDone(m_robotHandShakeFinishMutex, m_intake.handshakeDone(), send, ruko::timing().handshakeWait,
-                            &succeeded, "sdk log: Wait shutDown Done signal timeout.", ErrCode_MotionRelatedVariableError);
+  const int result = requestAndWaitForDone(
+      m_robotHandShakeFinishMutex, m_intake.handshakeDone(), send, ruko::timing().handshakeWait, &succeeded,
+      "sdk log: Wait shutDown Done signal timeout.", ErrCode_MotionRelatedVariableError);
   if (result != ErrnoSucc) {
     return result;
   }
@@ -280,14 +284,16 @@ int RobotControlServices::robotStartupService(const RobotTcpParam& tcpParam, uin
     ruko::logPrint(LL_ERROR, "sdk log: Make setTcpParam protobuf content failed.");
     return ErrCode_CreateRequestFailed;
   }
-  const auto send = [&] { return requestServiceOnlyCheckSendResultMode(CMT::CommunicationType_RobotStartup, body, length); };
+  const auto send = [&] {
+    return requestServiceOnlyCheckSendResultMode(CMT::CommunicationType_RobotStartup, body, length);
+  };
   if (!IsBolck) {
     return send();
   }
   int state = ROBOT_SERVICE_READY;
-  const int ret = requestAndWaitForDone(m_startupDoneMutex, m_intake.startupDone(), send, ruko::timing().startupWait,
-                                        &state, "sdk log: Wait StartupDone signal timeout.",
-                                        ErrCode_RequestRelatedVariableError);
+  const int ret =
+      requestAndWaitForDone(m_startupDoneMutex, m_intake.startupDone(), send, ruko::timing().startupWait, &state,
+                            "sdk log: Wait StartupDone signal timeout.", ErrCode_RequestRelatedVariableError);
   if (ret != ErrnoSucc) {
     return ret;
   }
@@ -302,8 +308,8 @@ int RobotControlServices::robotShutdownService(bool IsBolck) {
   if (!IsBolck) {
     return send();
   }
-  return requestAndWaitForDone(m_shutDownDoneMutex, m_intake.shutdownDone(), send, ruko::timing().shutdownWait,
-                               nullptr, "sdk log: Wait shutDown Done signal timeout.", ErrCode_Failed);
+  return requestAndWaitForDone(m_shutDownDoneMutex, m_intake.shutdownDone(), send, ruko::timing().shutdownWait, nullptr,
+                               "sdk log: Wait shutDown Done signal timeout.", ErrCode_Failed);
 }
 
 int RobotControlServices::logoutService() {
@@ -329,4 +335,6 @@ bool RobotControlServices::loginRefused() const {
   return m_loginRefused;
 }
 
-void RobotControlServices::localDisconnectProcess() { m_intake.localDisconnect(); }
+void RobotControlServices::localDisconnectProcess() {
+  m_intake.localDisconnect();
+}

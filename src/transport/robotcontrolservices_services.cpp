@@ -33,8 +33,7 @@ int RobotControlServices::sendBody(RobotCommandType type, const char* buildFailL
   return requestServiceOnlyCheckSendResultMode(type, body, length);
 }
 
-int RobotControlServices::decodeReply(int decodeFailCode, const char* decodeFailLine,
-                                      bool decoded, int serverCode) {
+int RobotControlServices::decodeReply(int decodeFailCode, const char* decodeFailLine, bool decoded, int serverCode) {
   if (!decoded) {
     ruko::logPrint(LL_ERROR, "%s", decodeFailLine);
     return decodeFailCode;
@@ -65,10 +64,9 @@ int RobotControlServices::setToolDynamicsParamService(const ToolDynamicsParam& p
 }
 
 int RobotControlServices::setRobotCollisionClassService(int grade) {
-  const int result =
-      callSet(CMT::CommunicationType_SetRobotCollisionGrade,
-              "sdk log: Make RobotCmd_setRobotCollisionGrade protobuf content failed.",
-              [grade](char** d, int* s) { return PED::getRequest_setRobotCollision(d, s, grade); });
+  const int result = callSet(CMT::CommunicationType_SetRobotCollisionGrade,
+                             "sdk log: Make RobotCmd_setRobotCollisionGrade protobuf content failed.",
+                             [grade](char** d, int* s) { return PED::getRequest_setRobotCollision(d, s, grade); });
   if (result != ErrnoSucc) {
     ruko::logPrint(LL_ERROR, "sdk log: Setting the robot collision level failed. ret = %d", result);
     return result;
@@ -127,8 +125,7 @@ int RobotControlServices::getRobotJointStatus(JointStatus* statuses, int count) 
     return ErrCode_ParamError;
   }
   return callGet(CMT::CommunicationType_GetRobotJointStatus, ErrCode_ResolveResponseFailed,
-                 "sdk log: Resolve jointStatus response failed.",
-                 [statuses, count](const char* d, int s, int& code) {
+                 "sdk log: Resolve jointStatus response failed.", [statuses, count](const char* d, int s, int& code) {
                    return PED::resolveResponse_jointStatus(d, s, statuses, count, code);
                  });
 }
@@ -167,8 +164,8 @@ int RobotControlServices::collisionRecover() {
 }
 
 int RobotControlServices::robotJointPosRecover(bool confirm) {
-  return callSet(CMT::CommunicationType_robotJointPosRecover, "sdk log: Make robotJointPosRecover protobuf content failed.",
-                 ruko::intListBody({confirm ? 1 : 0}));
+  return callSet(CMT::CommunicationType_robotJointPosRecover,
+                 "sdk log: Make robotJointPosRecover protobuf content failed.", ruko::intListBody({confirm ? 1 : 0}));
 }
 
 int RobotControlServices::getRobotDiagnosisInfo(RobotDiagnosis& diagnosis) {
@@ -183,7 +180,8 @@ int RobotControlServices::getRobotCurrentStateService(RobotState& state) {
 }
 
 int RobotControlServices::setRobotJointOffsetService(RobotJointOffset& offset) {
-  return callSet(CMT::CommunicationType_RobotSetJointOffset, "sdk log: Make setRobotJointOffset protobuf content failed.",
+  return callSet(CMT::CommunicationType_RobotSetJointOffset,
+                 "sdk log: Make setRobotJointOffset protobuf content failed.",
                  [&offset](char** d, int* s) { return PED::getRequest_robotRobotJointOffsetData(d, s, offset); });
 }
 
@@ -213,9 +211,13 @@ int RobotControlServices::armPowerControlService(bool on) {
                  [on](char** d, int* s) { return PED::getRequest_setRobotPowerStatus(d, s, on); });
 }
 
-int RobotControlServices::rootReleaseBrake() { return callSet(CMT::CommunicationType_SetRobotReleaseBrake); }
+int RobotControlServices::rootReleaseBrake() {
+  return callSet(CMT::CommunicationType_SetRobotReleaseBrake);
+}
 
-int RobotControlServices::setRobotAtOriginPoseService() { return callSet(CMT::CommunicationType_SetRobotAtOriginPose); }
+int RobotControlServices::setRobotAtOriginPoseService() {
+  return callSet(CMT::CommunicationType_SetRobotAtOriginPose);
+}
 
 int RobotControlServices::safeIoAboutCommunication(RobotCommandType type, const std::vector<int>& values) {
   return callSet(type, "sdk log: Make safeIoAboutCommunication request failed.",
@@ -288,9 +290,9 @@ int RobotControlServices::getJointCommonData(JointCommonData* data, int count) {
     return ErrCode_ParamError;
   }
   std::vector<JointCommonData> list;
-  const int result = callGet(CMT::CommunicationType_getJointCommonData, ErrCode_CreateRequestFailed,
-                             "sdk log: Resolve jointCommonData response failed.",
-                             into(&PED::resolveResponse_jointCommonData, list));
+  const int result =
+      callGet(CMT::CommunicationType_getJointCommonData, ErrCode_CreateRequestFailed,
+              "sdk log: Resolve jointCommonData response failed.", into(&PED::resolveResponse_jointCommonData, list));
   const size_t copied = std::min(list.size(), static_cast<size_t>(count));
   std::copy(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(copied), data);
   return result;
@@ -333,7 +335,9 @@ int RobotControlServices::getRobotJointsParameter(RobotJointsParameter& param) {
                  });
 }
 
-int RobotControlServices::refreshRobotArmParamter() { return callSet(CMT::CommunicationType_refreshRobotArmParamter); }
+int RobotControlServices::refreshRobotArmParamter() {
+  return callSet(CMT::CommunicationType_refreshRobotArmParamter);
+}
 
 int RobotControlServices::startupOfflineExcitTrajService(const char* trackFile, Robot_Dyn_identify_traj type,
                                                          int subtype) {

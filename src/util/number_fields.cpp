@@ -27,7 +27,9 @@ void store(double value, std::size_t index, double* values, std::size_t capacity
   }
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 // The field [begin, end) holds one number and nothing else but white space. strtod also reads "inf" and
 // "nan": they pass here, and the readers' finiteness checks refuse them with their own line.
@@ -84,8 +86,7 @@ bool allFieldsAreNumbers(const char* text, std::size_t length, char separator) {
   return numbers;
 }
 
-std::size_t splitNumbers(const char* text, std::size_t length, char separator, double* values,
-                         std::size_t capacity) {
+std::size_t splitNumbers(const char* text, std::size_t length, char separator, double* values, std::size_t capacity) {
   std::size_t count = 0;
   forEachField(text, length, separator, false, [&](const char* begin, const char* end) {
     store(fieldValue(begin, end), count++, values, capacity);
@@ -94,8 +95,7 @@ std::size_t splitNumbers(const char* text, std::size_t length, char separator, d
   return count;
 }
 
-std::size_t splitBlankSeparatedNumbers(const char* text, std::size_t length, double* values,
-                                       std::size_t capacity) {
+std::size_t splitBlankSeparatedNumbers(const char* text, std::size_t length, double* values, std::size_t capacity) {
   std::size_t count = 0;
   forEachField(text, length, ' ', true, [&](const char* begin, const char* end) {
     store(fieldValue(begin, end), count++, values, capacity);

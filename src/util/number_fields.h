@@ -12,8 +12,7 @@ namespace ruko {
 
 // Splits at every occurrence of `separator` as std::getline would: a separator at the very end opens no
 // field and an empty text has none. Returns the number of fields; the first `capacity` values are stored.
-std::size_t splitNumbers(const char* text, std::size_t length, char separator, double* values,
-                         std::size_t capacity);
+std::size_t splitNumbers(const char* text, std::size_t length, char separator, double* values, std::size_t capacity);
 
 // The fields of the text after trimming and collapsing every run of ' ' into one (only ' ' is a blank), split
 // at ' ': the runs of other characters. Returns their number; the first `capacity` values are stored.

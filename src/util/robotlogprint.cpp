@@ -64,9 +64,13 @@ void emitLocked(Sink& s, int level, const char* text) {
 
 }  // namespace
 
-RobotLogPrint::RobotLogPrint() : m_dataBuf{} { s_robotLogPrintPtr.store(this, std::memory_order_release); }
+RobotLogPrint::RobotLogPrint() : m_dataBuf{} {
+  s_robotLogPrintPtr.store(this, std::memory_order_release);
+}
 
-RobotLogPrint* RobotLogPrint::getRobotLogPrintPtr() { return s_robotLogPrintPtr.load(std::memory_order_acquire); }
+RobotLogPrint* RobotLogPrint::getRobotLogPrintPtr() {
+  return s_robotLogPrintPtr.load(std::memory_order_acquire);
+}
 
 RobotLogPrint* RobotLogPrint::createRobotLogPrint() {
   static std::once_flag once;
@@ -127,7 +131,9 @@ void RobotLogPrint::setDiagnosticRoute(DiagnosticRoute route) {
   sink().diagnosticRoute.store(static_cast<int>(route));
 }
 
-bool RobotLogPrint::passes(int level) { return severityRank(level) >= sink().minimumRank.load(std::memory_order_relaxed); }
+bool RobotLogPrint::passes(int level) {
+  return severityRank(level) >= sink().minimumRank.load(std::memory_order_relaxed);
+}
 
 void RobotLogPrint::writeDiagnostic(bool toStdErr, int level, const char* text) {
   if (text == nullptr || !passes(level)) {

@@ -13,7 +13,9 @@ TimingTable timing() {
   return g_timing;
 }
 
-TimingTable defaultTiming() { return TimingTable{}; }
+TimingTable defaultTiming() {
+  return TimingTable{};
+}
 
 TimingTable fastTiming() {
   TimingTable t;

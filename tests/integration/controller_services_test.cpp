@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -304,8 +304,9 @@ TEST_P(LifecycleWaits, TimeOutWithTheirOwnCodeAndLine) {
   t.handshakeWait = t.startupWait = t.shutdownWait = 100ms;
   ruko::ScopedTimingOverride shortWaits(t);
   const int code = run(c, state);
-  const char* line = c.requestType == CMT::CommunicationType_RobotStartup ? "sdk log: Wait StartupDone signal timeout."
-                                                                          : "sdk log: Wait shutDown Done signal timeout.";
+  const char* line = c.requestType == CMT::CommunicationType_RobotStartup
+                         ? "sdk log: Wait StartupDone signal timeout."
+                         : "sdk log: Wait shutDown Done signal timeout.";
   const int expected = c.requestType == CMT::CommunicationType_RobotStartup     ? ErrCode_RequestRelatedVariableError
                        : c.requestType == CMT::CommunicationType_RobotHandShake ? ErrCode_MotionRelatedVariableError
                                                                                 : ErrCode_Failed;
@@ -388,9 +389,9 @@ TEST_F(ControllerServices, SlowStopWithBoardEventIsAStop) {
   const RobotCommandType type = CMT::CommunicationType_SlowStopAndBoardEvent;
   fake.on(type)
       .reply(ruko::test::moveControlBody(0))
-      .replyRaw(ruko::test::framePacket(type, ruko::test::moveControlBody(1)) +
-                ruko::test::framePacket(CMT::CommunicationType_Event,
-                                        eventBody(RobotEvent_RobotMoveControlStopDone, 0, "")))
+      .replyRaw(
+          ruko::test::framePacket(type, ruko::test::moveControlBody(1)) +
+          ruko::test::framePacket(CMT::CommunicationType_Event, eventBody(RobotEvent_RobotMoveControlStopDone, 0, "")))
       .reply(ruko::test::moveControlBody(1));
   EXPECT_EQ(engine->robotMoveControlService(type), ErrCode_moveControlSlowStopFailed);
   EXPECT_EQ(log.count("sdk log: user ready call Motion-Control-SlowStop.", LL_INFO), 1);
@@ -437,19 +438,36 @@ TEST_F(ControllerServices, UndecodableRepliesGiveEachMembersCodeAndLine) {
     int code;
     const char* line;
   } cases[] = {
-      {CMT::CommunicationType_GetRobotTcpParam, [&] { RobotTcpParam p{}; return engine->getTcpParamService(p); },
+      {CMT::CommunicationType_GetRobotTcpParam,
+       [&] {
+         RobotTcpParam p{};
+         return engine->getTcpParamService(p);
+       },
        ErrCode_CreateRequestFailed, "sdk log: Resolve tcpParam response failed."},
-      {CMT::CommunicationType_GetRobotMode, [&] { RobotWorkMode m{}; return engine->getRobotWorkModeService(m); },
+      {CMT::CommunicationType_GetRobotMode,
+       [&] {
+         RobotWorkMode m{};
+         return engine->getRobotWorkModeService(m);
+       },
        ErrCode_ResolveResponseFailed, "sdk log: Resolve robotWorkMode response failed."},
       {CMT::CommunicationType_GetRobotJointStatus,
-       [&] { JointStatus s[6]; return engine->getRobotJointStatus(s, 6); }, ErrCode_ResolveResponseFailed,
-       "sdk log: Resolve jointStatus response failed."},
+       [&] {
+         JointStatus s[6];
+         return engine->getRobotJointStatus(s, 6);
+       },
+       ErrCode_ResolveResponseFailed, "sdk log: Resolve jointStatus response failed."},
       {CMT::CommunicationType_getRobotJointsParameter,
-       [&] { RobotJointsParameter p{}; return engine->getRobotJointsParameter(p); }, ErrCode_CreateRequestFailed,
-       "sdk log: Resolve jointsParameter response failed."},
+       [&] {
+         RobotJointsParameter p{};
+         return engine->getRobotJointsParameter(p);
+       },
+       ErrCode_CreateRequestFailed, "sdk log: Resolve jointsParameter response failed."},
       {CMT::CommunicationType_getEnableJoint1Rot360Flag,
-       [&] { bool f = false; return engine->getJoint1Rotate360EnableFlag(f); }, ErrCode_CreateRequestFailed,
-       "sdk log: Resolve getEnableJoint1Rot360Flag response failed."},
+       [&] {
+         bool f = false;
+         return engine->getJoint1Rotate360EnableFlag(f);
+       },
+       ErrCode_CreateRequestFailed, "sdk log: Resolve getEnableJoint1Rot360Flag response failed."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -467,7 +485,8 @@ TEST_F(ControllerServices, SafetyIoSendsEachByteAsOneInteger) {
   for (int i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(i * 17);
   ASSERT_EQ(engine->setRobotOrpeError(bytes, 16), 0);
   ruko::robot::communication::protoSafeCommunicationParam sent;
-  ASSERT_TRUE(sent.ParseFromString(fake.receivedOfType(CMT::CommunicationType_SafetyIoAbout_setRobotOrpeError)[0].body));
+  ASSERT_TRUE(
+      sent.ParseFromString(fake.receivedOfType(CMT::CommunicationType_SafetyIoAbout_setRobotOrpeError)[0].body));
   ASSERT_EQ(sent.param_size(), 16);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(sent.param(i), static_cast<uint32_t>(i * 17));
 }
@@ -526,7 +545,8 @@ TEST_F(ControllerServices, PushesAreDecodedForTheirCallbacks) {
   ASSERT_EQ(got.status.size(), 6u);
   EXPECT_EQ(got.status[5].jointCurrentI, 15);
   ASSERT_EQ(got.waypoints.size(), 1u) << "angles without forward kinematics gave a waypoint";
-  EXPECT_EQ(log.count("sdk log: Realtime joint angles have no forward kinematics; waypoint not delivered.", LL_ERROR), 1);
+  EXPECT_EQ(log.count("sdk log: Realtime joint angles have no forward kinematics; waypoint not delivered.", LL_ERROR),
+            1);
   for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(got.waypoints[0].jointpos[i], joints[i]);
   EXPECT_EQ(got.speeds, std::vector<double>{0.25});
   EXPECT_EQ(got.progress, std::vector<int>{7});

@@ -28,7 +28,8 @@ TEST_F(ErrorReason, AMoveEndedByAnEventKeepsThatEvent) {
   } cases[] = {
       {2102, 22102, "move ended by hardware event 2102 (RobotEventJointOverCurrent)"},
       {1001, 21001, "move ended by controller event 1001 (RobotEventMoveJConfigError)"},
-      {1300, 21300, "move ended by a stop: the controller entered the stop state (event 1300 (RobotEventMoveEnterStopState))"},
+      {1300, 21300,
+       "move ended by a stop: the controller entered the stop state (event 1300 (RobotEventMoveEnterStopState))"},
   };
   double target[6] = {0.3, 0, 0, 0, 0, 0};
   for (const auto& c : cases) {

@@ -357,8 +357,8 @@ TEST_F(Facade, CallbackMayReplaceItselfFromInside) {
       [](int, void* arg) {
         auto* s = static_cast<Swap*>(arg);
         s->first++;
-        s->robot->robotServiceRegisterMovepStepNumNotifyCallback(
-            [](int, void* a) { static_cast<Swap*>(a)->second++; }, s);
+        s->robot->robotServiceRegisterMovepStepNumNotifyCallback([](int, void* a) { static_cast<Swap*>(a)->second++; },
+                                                                 s);
       },
       &swap);
   for (int i = 0; i < 2; ++i) {
@@ -576,7 +576,10 @@ TEST_F(Facade, EachForwardSendsItsServicesCommand) {
       {69, [](ServiceInterface& r) { r.robotServiceRobotSafetyguardResetSucc(1); }},
       {61, [&](ServiceInterface& r) { r.robotServiceGetRobotSafetyConfig(safety); }},
       {63, [&](ServiceInterface& r) { r.robotServiceGetOrpeSafetyStatus(orpe); }},
-      {82, [&](ServiceInterface& r) { r.robotServiceUpdateRobotBoardFirmware(update_master_board_firmware_trans_data, firmware, 3); }},
+      {82,
+       [&](ServiceInterface& r) {
+         r.robotServiceUpdateRobotBoardFirmware(update_master_board_firmware_trans_data, firmware, 3);
+       }},
       {83, [&](ServiceInterface& r) { r.robotServiceGetBoardFirmwareUpdateResultService(flag); }},
       {84, [&](ServiceInterface& r) { r.robotServiceGetRobotEthernetDeviceName(text); }},
       {124, [&](ServiceInterface& r) { r.robotServiceGetServerVersionInfo(text); }},

@@ -554,7 +554,7 @@ TEST_F(FaultMatrix, DisconnectDuringEachWait) {
         break;
     }
     const bool timesOut = c.kind == Kind::Request && c.local;
-    const int expected = timesOut                    ? static_cast<int>(ErrCode_RequestTimeout)
+    const int expected = timesOut                     ? static_cast<int>(ErrCode_RequestTimeout)
                          : c.kind == Kind::MoveFinish ? static_cast<int>(RobotEvent_socketDisconnected)
                                                       : static_cast<int>(ErrCode_SocketDisconnect);
     const auto start = Clock::now();

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -71,9 +71,9 @@ TEST_F(IoOnSimulator, ConfigurationListsEachTypeInNameOrderWithoutAsking) {
   };
   const std::vector<Case> cases = {
       {RobotBoardControllerDI,
-       {"CI00", "CI01", "CI02", "CI03", "CI10", "CI11", "CI12", "CI13", "LI00", "LI01", "LI02", "LI03", "LI04", "LI05",
-        "SI00", "SI01", "SI02", "SI03", "SI04", "SI05", "SI06", "SI07", "SI10", "SI11", "SI12", "SI13", "SI14", "SI15",
-        "SI16", "SI17"},
+       {"CI00", "CI01", "CI02", "CI03", "CI10", "CI11", "CI12", "CI13", "LI00", "LI01",
+        "LI02", "LI03", "LI04", "LI05", "SI00", "SI01", "SI02", "SI03", "SI04", "SI05",
+        "SI06", "SI07", "SI10", "SI11", "SI12", "SI13", "SI14", "SI15", "SI16", "SI17"},
        {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
       {RobotBoardControllerDO,
        {"CO00", "CO01", "CO02", "CO03", "CO10", "CO11", "CO12", "CO13", "LO00", "LO01", "LO02", "LO03", "SO00", "SO01",
@@ -82,8 +82,9 @@ TEST_F(IoOnSimulator, ConfigurationListsEachTypeInNameOrderWithoutAsking) {
       {RobotBoardControllerAI, {}, {}},
       {RobotBoardControllerAO, {}, {}},
       {RobotBoardUserDI,
-       {"F1", "F2", "F3", "F4", "F5", "F6", "U_DI_00", "U_DI_01", "U_DI_02", "U_DI_03", "U_DI_04", "U_DI_05", "U_DI_06",
-        "U_DI_07", "U_DI_10", "U_DI_11", "U_DI_12", "U_DI_13", "U_DI_14", "U_DI_15", "U_DI_16", "U_DI_17"},
+       {"F1",      "F2",      "F3",      "F4",      "F5",      "F6",      "U_DI_00", "U_DI_01",
+        "U_DI_02", "U_DI_03", "U_DI_04", "U_DI_05", "U_DI_06", "U_DI_07", "U_DI_10", "U_DI_11",
+        "U_DI_12", "U_DI_13", "U_DI_14", "U_DI_15", "U_DI_16", "U_DI_17"},
        {30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51}},
       {RobotBoardUserDO,
        {"U_DO_00", "U_DO_01", "U_DO_02", "U_DO_03", "U_DO_04", "U_DO_05", "U_DO_06", "U_DO_07", "U_DO_10", "U_DO_11",
@@ -127,7 +128,7 @@ TEST_F(IoOnSimulator, StatusListingTakesTheElementAtTheAddressFromTheTypesList) 
   sim->setBoardInput(16, true);  // CI00
   sim->setBoardAnalogInput(2, 1.25f);
   sim->updateIo([](ruko::sim::IoState& io) {
-    io.boardDO[40] = 1;  // U_DO_10
+    io.boardDO[40] = 1;    // U_DO_10
     io.boardAO[3] = 7.5f;  // CO1
   });
   std::vector<RobotIoDesc> list;
@@ -147,9 +148,7 @@ TEST_F(IoOnSimulator, StatusListingTakesTheElementAtTheAddressFromTheTypesList) 
 }
 
 TEST_F(IoOnSimulator, StatusListingOfAShortListReportsMinusOneBeyondItsEnd) {
-  sim->updateIo([](ruko::sim::IoState& io) {
-    io.boardDI.assign(40, 1);
-  });
+  sim->updateIo([](ruko::sim::IoState& io) { io.boardDI.assign(40, 1); });
   std::vector<RobotIoDesc> list;
   ASSERT_EQ(robot->robotServiceGetBoardIOStatus({RobotBoardUserDI}, list), ErrnoSucc);
   ASSERT_EQ(list.size(), 22u);
@@ -186,8 +185,8 @@ TEST_F(IoOnSimulator, ReadsOneEntryByNameOrAddress) {
     double expected;
   };
   const Case cases[] = {
-      {RobotBoardUserDI, "U_DI_00", 0, 1.0},  {RobotBoardUserDI, "", 36, 1.0},   {RobotBoardUserDI, "U_DI_01", 0, 0.0},
-      {RobotBoardUserAI, "VI3", 0, 4.5},      {RobotBoardUserAO, "VO0", 0, -2.25}, {RobotBoardControllerDO, "", 0, 0.0},
+      {RobotBoardUserDI, "U_DI_00", 0, 1.0}, {RobotBoardUserDI, "", 36, 1.0},     {RobotBoardUserDI, "U_DI_01", 0, 0.0},
+      {RobotBoardUserAI, "VI3", 0, 4.5},     {RobotBoardUserAO, "VO0", 0, -2.25}, {RobotBoardControllerDO, "", 0, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + "/" + std::to_string(c.addr));
@@ -240,9 +239,9 @@ TEST_F(IoOnSimulator, WritesOutputsByNameOrAddress) {
     double shown;  // what the board holds afterwards
   };
   const Case cases[] = {
-      {RobotBoardUserDO, "U_DO_00", 0, 0.6, 32, 1.0},  {RobotBoardUserDO, "U_DO_00", 0, 0.5, 32, 0.0},
-      {RobotBoardUserDO, "", 47, 1.0, 47, 1.0},         {RobotBoardControllerDO, "LO03", 0, 2.0, 27, 1.0},
-      {RobotBoardUserDO, "", 47, -3.0, 47, 0.0},        {RobotBoardUserAO, "VO1", 0, 2.5, 1, 2.5},
+      {RobotBoardUserDO, "U_DO_00", 0, 0.6, 32, 1.0}, {RobotBoardUserDO, "U_DO_00", 0, 0.5, 32, 0.0},
+      {RobotBoardUserDO, "", 47, 1.0, 47, 1.0},       {RobotBoardControllerDO, "LO03", 0, 2.0, 27, 1.0},
+      {RobotBoardUserDO, "", 47, -3.0, 47, 0.0},      {RobotBoardUserAO, "VO1", 0, 2.5, 1, 2.5},
       {RobotBoardUserAO, "", 2, -0.75, 2, -0.75},
   };
   for (const Case& c : cases) {
@@ -424,13 +423,13 @@ TEST_F(IoOnSimulator, RefusedToolSettingsAreNotConfirmed) {
     SCOPED_TRACE(c.line);
     sim->setFault(c.type, ruko::sim::Fault{0ms, false, kRefusedCode, false});
     log.clear();
-    const int reads = sent(CMT::CommunicationType_GetToolPowerVoltageType) +
-                      sent(CMT::CommunicationType_GetToolAllDigitalIOStatus);
+    const int reads =
+        sent(CMT::CommunicationType_GetToolPowerVoltageType) + sent(CMT::CommunicationType_GetToolAllDigitalIOStatus);
     EXPECT_EQ(c.call(), refused);
     EXPECT_EQ(log.count(c.line, LL_ERROR), 1);
-    EXPECT_EQ(sent(CMT::CommunicationType_GetToolPowerVoltageType) +
-                  sent(CMT::CommunicationType_GetToolAllDigitalIOStatus),
-              reads);
+    EXPECT_EQ(
+        sent(CMT::CommunicationType_GetToolPowerVoltageType) + sent(CMT::CommunicationType_GetToolAllDigitalIOStatus),
+        reads);
   }
   const ruko::sim::IoState io = sim->io();
   EXPECT_EQ(io.toolPowerType, 0);
@@ -500,9 +499,9 @@ TEST_F(IoOnSimulator, ToolValuesOutsideTheirRangeAreRefusedUnsent) {
   const int before = static_cast<int>(sim->requests().size());
   EXPECT_EQ(robot->robotServiceSetToolPowerVoltageType(static_cast<ToolPowerType>(3)), ErrCode_ParamError);
   EXPECT_EQ(robot->robotServiceSetToolDigitalIOType(TOOL_DIGITAL_IO_1, static_cast<ToolIOType>(2)), ErrCode_ParamError);
-  EXPECT_EQ(robot->robotServiceSetToolPowerTypeAndDigitalIOType(OUT_12V, IO_IN, static_cast<ToolIOType>(256), IO_IN,
-                                                                IO_IN),
-            ErrCode_ParamError);
+  EXPECT_EQ(
+      robot->robotServiceSetToolPowerTypeAndDigitalIOType(OUT_12V, IO_IN, static_cast<ToolIOType>(256), IO_IN, IO_IN),
+      ErrCode_ParamError);
   EXPECT_EQ(robot->robotServiceSetToolDOStatus(static_cast<ToolDigitalIOAddr>(4), IO_STATUS_VALID), ErrCode_ParamError);
   EXPECT_EQ(robot->robotServiceSetToolDOStatus(TOOL_DIGITAL_IO_0, static_cast<IO_STATUS>(2)), ErrCode_ParamError);
   // Each refusal names the value; the setters with a confirmation add their own failure line.
@@ -526,7 +525,7 @@ TEST_F(IoOnSimulator, ToolPinsAndInputsByName) {
     double value;
   };
   const Case cases[] = {
-      {"T_DI/O_02", ErrnoSucc, 1.0}, {"T_DI/O_00", ErrnoSucc, 0.0},      {"T_AI_00", ErrnoSucc, 1.5},
+      {"T_DI/O_02", ErrnoSucc, 1.0}, {"T_DI/O_00", ErrnoSucc, 0.0},       {"T_AI_00", ErrnoSucc, 1.5},
       {"T_AI_01", ErrnoSucc, 2.5},   {"T_DIO_02", ErrCode_ParamError, 9}, {"t_ai_01", ErrCode_ParamError, 9},
   };
   for (const Case& c : cases) {

@@ -105,9 +105,9 @@ TEST_F(IoWire, UndecodableListsGiveTheServicesLine) {
     ASSERT_EQ(client->connectRobotServer(), 0);
     for (const Case& other : cases) {
       if (other.type == c.type) break;
-      local.on(other.type).reply(other.type <= CMT::CommunicationType_GetInterfaceBoardAllDOData
-                                     ? digitalBody({{0, 1, 0}})
-                                     : analogBody({{0, 1.0f, 0}}));
+      local.on(other.type)
+          .reply(other.type <= CMT::CommunicationType_GetInterfaceBoardAllDOData ? digitalBody({{0, 1, 0}})
+                                                                                 : analogBody({{0, 1.0f, 0}}));
     }
     local.on(c.type).reply(garbage);
     RobotIoService service(client.get());
@@ -126,8 +126,7 @@ TEST_F(IoWire, UndecodableListsGiveTheServicesLine) {
 }
 
 TEST_F(IoWire, PinsAreNamedByTheirAddressAndTypedByTheirDirection) {
-  fake.on(CMT::CommunicationType_GetToolAllDigitalIOStatus)
-      .reply(digitalBody({{3, 1, 2}, {7, 1, 1}, {0, 0, 0}}));
+  fake.on(CMT::CommunicationType_GetToolAllDigitalIOStatus).reply(digitalBody({{3, 1, 2}, {7, 1, 1}, {0, 0, 0}}));
   std::vector<RobotIoDesc> pins;
   ASSERT_EQ(io.getAllToolDigitalIOStatus(pins), ErrnoSucc);
   ASSERT_EQ(pins.size(), 2u);
@@ -162,7 +161,8 @@ TEST_F(IoWire, SettingBodiesCarryTheEntriesInOrder) {
   ASSERT_EQ(engine->setInterfaceBoardAOStatusService(3, 0.25), ErrnoSucc);
 
   ruko::robot::communication::ProtoCommunicationRobotDiagnosisIOData combined;
-  ASSERT_TRUE(combined.ParseFromString(fake.receivedOfType(CMT::CommunicationType_SetToolPowerTypeAndDigitalIOType)[0].body));
+  ASSERT_TRUE(
+      combined.ParseFromString(fake.receivedOfType(CMT::CommunicationType_SetToolPowerTypeAndDigitalIOType)[0].body));
   const uint32_t expected[5][3] = {{0, 1, 1}, {0, 1, 1}, {1, 0, 0}, {2, 1, 1}, {3, 0, 0}};
   ASSERT_EQ(combined.iodesc_size(), 5);
   for (int i = 0; i < 5; ++i) {

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <future>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,11 +63,12 @@ SentMove decodeMove(const FakePacket& packet) {
 
 class MotionOnFake : public ruko::test::FakeSession {
  protected:
-  MotionOnFake() : FakeSession([] {
-    ruko::TimingTable t = ruko::test::fakeTiming();
-    t.motionControlWait = 300ms;
-    return t;
-  }()) {}
+  MotionOnFake()
+      : FakeSession([] {
+          ruko::TimingTable t = ruko::test::fakeTiming();
+          t.motionControlWait = 300ms;
+          return t;
+        }()) {}
 
   // A blocking joint move on another thread.
   std::future<int> blockingMove(wayPoint_S w = target(0.2)) {
@@ -436,9 +437,8 @@ TEST_F(MotionOnSimulator, LogoutEndsABlockingMove) {
   auto result = blockingJointMove(0.7);
   // Once the move's reply is in: a logout while the request itself still waits for its reply does not end
   // that wait (it ends by the response time-out), only the wait for the move's end.
-  ASSERT_TRUE(waitFor([&] {
-    return log.contains("sdk log: Successfully waited for a robotMove response from the server.");
-  }));
+  ASSERT_TRUE(
+      waitFor([&] { return log.contains("sdk log: Successfully waited for a robotMove response from the server."); }));
   EXPECT_EQ(robot->robotServiceLogout(), 0);
   ASSERT_EQ(result.wait_for(3s), std::future_status::ready);
   EXPECT_EQ(result.get(), ErrCode_SocketDisconnect);

@@ -199,11 +199,10 @@ TEST_P(TuningOnSimulator, ForceReadingsArePlausibleAndZeroingTakesTheLoadAway) {
 
 TEST_P(TuningOnSimulator, ForceControlPlanWaitsThenSwitchesAndTakesItsAttributes) {
   using Setter = int (ServiceInterface::*)(double*);
-  const Setter setters[5] = {&ServiceInterface::robotServiceSetForceDeviation,
-                             &ServiceInterface::robotServiceSetForceMaxValue,
-                             &ServiceInterface::robotServiceSetForceControlStiffness,
-                             &ServiceInterface::robotServiceSetForceControlDamp,
-                             &ServiceInterface::robotServiceSetForceControlMass};
+  const Setter setters[5] = {
+      &ServiceInterface::robotServiceSetForceDeviation, &ServiceInterface::robotServiceSetForceMaxValue,
+      &ServiceInterface::robotServiceSetForceControlStiffness, &ServiceInterface::robotServiceSetForceControlDamp,
+      &ServiceInterface::robotServiceSetForceControlMass};
   for (int k = 0; k < 5; ++k) {
     std::array<double, 6> values{};
     for (int i = 0; i < 6; ++i) values[static_cast<size_t>(i)] = 10.0 * (k + 1) + i;
@@ -474,7 +473,7 @@ TEST_F(TuningOnFake, EachGetterHasItsOwnLengthRule) {
       {kRealtime, 5, ErrCode_ResolveResponseFailed, false},
       {kRealtime, 7, ErrCode_ResolveResponseFailed, false},
       {kRange, 13, ErrnoSucc, true},
-      {kRange, 14, ErrnoSucc, true},  // values past the thirteenth are not looked at
+      {kRange, 14, ErrnoSucc, true},                       // values past the thirteenth are not looked at
       {kRange, 12, ErrCode_ResolveResponseFailed, false},  // never read past the end of the list
       {kRange, 0, ErrCode_ResolveResponseFailed, false},
       {kLimit, 12, ErrCode_ResolveResponseFailed, false},
@@ -494,8 +493,11 @@ TEST_F(TuningOnFake, ServerCodesAndUnreadableRepliesLeaveTheRecordAlone) {
   constexpr double kSentinel = -7.0;
   for (const Getter* getter : {&kRegulate, &kAdmittance, &kExplore, &kRealtime, &kRange, &kLimit}) {
     SCOPED_TRACE(getter->name);
-    const size_t length = getter == &kRegulate ? 14 : getter == &kAdmittance ? 18 : getter == &kExplore ? 2
-                          : getter == &kRealtime ? 6 : 13;
+    const size_t length = getter == &kRegulate     ? 14
+                          : getter == &kAdmittance ? 18
+                          : getter == &kExplore    ? 2
+                          : getter == &kRealtime   ? 6
+                                                   : 13;
     fake.on(getter->type).reply(countingList(length, RobotResponseCode_RealRobotNoExist));
     double first = 0.0;
     EXPECT_EQ(getter->call(robot, kSentinel, first), ErrCode_RealRobotNoExist);
@@ -573,7 +575,8 @@ TEST_F(TuningOnFake, InputsThatAreNotFiniteOrMissingSendNothing) {
       {"regulate speed", [&](ServiceInterface& r) { return r.robotServiceSetRegulateSpeedModeParam(badRegulate); }},
       {"admittance",
        [&](ServiceInterface& r) { return r.robotServiceSetForceControlModeAdmittancePatam(badAdmittance); }},
-      {"explore force", [](ServiceInterface& r) { return r.robotServiceSetForceControlModeExploreForceParam(kNaN, 1); }},
+      {"explore force",
+       [](ServiceInterface& r) { return r.robotServiceSetForceControlModeExploreForceParam(kNaN, 1); }},
       {"real-time force into null", [](ServiceInterface& r) { return r.robotServiceGetRealtimeForceData(nullptr); }},
       {"attribute not finite", [&](ServiceInterface& r) { return r.robotServiceSetForceControlMass(badAttribute); }},
       {"attribute from null", [](ServiceInterface& r) { return r.robotServiceSetForceDeviation(nullptr); }},

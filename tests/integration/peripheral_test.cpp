@@ -196,9 +196,13 @@ TEST_F(PeripheralOnSimulator, ValuesThatAreNotFiniteAreRefusedBeforeSending) {
       {"setRobotCameraCalib", [&] { return robot->robotServiceSetRobotCameraCalib(badPose); }},
       {"setRobotTool", [&] { return robot->robotServiceSetRobotTool(badOri); }},
       {"appendObject2ConveyorTrackQueue",
-       [&] { return robot->robotServiceAppendObject2ConveyorTrackQueue({kNaN, 0, 0}, {1, 0, 0, 0}, 1); }},
+       [&] {
+         return robot->robotServiceAppendObject2ConveyorTrackQueue({kNaN, 0, 0}, {1, 0, 0, 0}, 1);
+       }},
       {"appendObject2ConveyorTrackQueue",
-       [&] { return robot->robotServiceAppendObject2ConveyorTrackQueue({0, 0, 0}, {1, 0, kInf, 0}, 1); }},
+       [&] {
+         return robot->robotServiceAppendObject2ConveyorTrackQueue({0, 0, 0}, {1, 0, kInf, 0}, 1);
+       }},
   };
   const size_t before = requestCount();
   for (const Case& c : cases) {

@@ -110,7 +110,11 @@ TEST_F(PeripheralWire, ARecognitionReplyFillsOnlyWhatItHoldsAndTheLengthAllows) 
       {"two values leave the record zero", {7, 10}, 0, 0, {}},
       {"one value", {7}, 0, 0, {}},
       {"no value", {}, 0, 0, {}},
-      {"copying stops at the length; values narrow to bytes", {0x1FF, 0x103, 0x1AB, -1, 5, 6}, 0xFF, 3, {0xAB, 0xFF, 5}},
+      {"copying stops at the length; values narrow to bytes",
+       {0x1FF, 0x103, 0x1AB, -1, 5, 6},
+       0xFF,
+       3,
+       {0xAB, 0xFF, 5}},
       {"at most 255 bytes", longReply, 1, 255, std::vector<int>(longReply.begin() + 2, longReply.begin() + 257)},
   };
   for (const Case& c : cases) {

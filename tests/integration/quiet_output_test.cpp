@@ -1,10 +1,10 @@
 // What a whole session writes, seen from outside the process: a child program (programs/quiet_output_child.cpp,
 // public API only) logs in to an in-process simulator by host name, starts up, moves, stops, reads and sets
 // I/O and runs a track file, with its standard output and error in files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,7 +63,7 @@ ChildRun runChild(const char* mode, int port) {
   const std::string portText = std::to_string(port);
   std::vector<char*> argv = {const_cast<char*>(RUKO_QUIET_CHILD), const_cast<char*>(mode),
                              const_cast<char*>(portText.c_str()), const_cast<char*>(track.c_str()),
-                             const_cast<char*>(sink.c_str()), nullptr};
+                             const_cast<char*>(sink.c_str()),     nullptr};
   pid_t pid = -1;
   ChildRun run;
   const int spawned = posix_spawn(&pid, RUKO_QUIET_CHILD, &actions, nullptr, argv.data(), environ);

@@ -365,10 +365,11 @@ TEST_F(RequestEngine, PushTypesReachTheirCallbacks) {
 }
 
 TEST_F(RequestEngine, PushTypesCannotBeRequested) {
-  for (Type type : {CommunicationMateType::CommunicationType_Event, CommunicationMateType::CommunicationType_RealTimeJointStatus,
-                    CommunicationMateType::CommunicationType_RealTimeRobotJointAngle,
-                    CommunicationMateType::CommunicationType_RealTimeRobotEndSpeed,
-                    CommunicationMateType::CommunicationType_MovepProgressNotify}) {
+  for (Type type :
+       {CommunicationMateType::CommunicationType_Event, CommunicationMateType::CommunicationType_RealTimeJointStatus,
+        CommunicationMateType::CommunicationType_RealTimeRobotJointAngle,
+        CommunicationMateType::CommunicationType_RealTimeRobotEndSpeed,
+        CommunicationMateType::CommunicationType_MovepProgressNotify}) {
     EXPECT_EQ(check(type), ErrCode_ParamError);
   }
   EXPECT_EQ(log.count("", LL_ERROR), 5);

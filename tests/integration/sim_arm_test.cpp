@@ -27,8 +27,8 @@ namespace common = ruko::robot::common;
 namespace mc = ruko::robot::movecondition;
 using Joints = std::array<double, 6>;
 using ruko::sim::FakePacket;
-using ruko::test::RawClient;
 using ruko::test::moveBody;
+using ruko::test::RawClient;
 using std::chrono::milliseconds;
 
 // A working pose, away from the arm's singularities, and poses around it.
@@ -56,9 +56,13 @@ std::string teachBody() {
 }
 
 // An offline track upload (71) of these points.
-std::string offlineBody(const std::vector<Joints>& points) { return moveBody(mc::MODEJ, points); }
+std::string offlineBody(const std::vector<Joints>& points) {
+  return moveBody(mc::MODEJ, points);
+}
 
-std::array<double, 3> toolPoint(const Joints& joints) { return ruko::sim::flangePose(3, joints).position; }
+std::array<double, 3> toolPoint(const Joints& joints) {
+  return ruko::sim::flangePose(3, joints).position;
+}
 
 std::array<double, 3> minus(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -66,7 +70,9 @@ std::array<double, 3> minus(const std::array<double, 3>& a, const std::array<dou
 double dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
-double length(const std::array<double, 3>& a) { return std::sqrt(dot(a, a)); }
+double length(const std::array<double, 3>& a) {
+  return std::sqrt(dot(a, a));
+}
 std::array<double, 3> cross(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }

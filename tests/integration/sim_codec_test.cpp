@@ -50,8 +50,7 @@ TEST(SimulatorAgainstCodec, EveryQueryReplyDecodes) {
 
   const auto jointStatus = [](const std::string& body, int& code) {
     rrn::JointStatus status[6] = {};
-    return ProtoEncodeDecode::resolveResponse_jointStatus(body.data(), static_cast<int>(body.size()), status, 6,
-                                                          code);
+    return ProtoEncodeDecode::resolveResponse_jointStatus(body.data(), static_cast<int>(body.size()), status, 6, code);
   };
   const auto list = [](size_t length) {
     return [length](const std::string& body, int& code) {

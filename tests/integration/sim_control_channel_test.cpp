@@ -114,9 +114,9 @@ TEST_F(ControlChannelOnSimulator, AUserInputSetByNameIsTheOneTheLibraryReadsByTh
 }
 
 TEST_F(ControlChannelOnSimulator, ABadCommandGetsAnErrorLineAndChangesNothing) {
-  for (const char* line : {"", "bogus", "di 52 1", "di -1 1", "di 3 2", "di 3", "di U_DI_18 1", "di U_DO_00 1",
-                           "ai VI4 1", "ai 0 nan", "ai 0 1e400",
-                           "tool-di 4 1", "event", "event 26", "event x 1", "estop now", "power-loss twice"}) {
+  for (const char* line :
+       {"", "bogus", "di 52 1", "di -1 1", "di 3 2", "di 3", "di U_DI_18 1", "di U_DO_00 1", "ai VI4 1", "ai 0 nan",
+        "ai 0 1e400", "tool-di 4 1", "event", "event 26", "event x 1", "estop now", "power-loss twice"}) {
     SCOPED_TRACE(line);
     EXPECT_EQ(client->ask(line).compare(0, 6, "error "), 0);
   }

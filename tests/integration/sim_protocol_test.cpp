@@ -23,9 +23,9 @@ namespace {
 
 namespace comm = ruko::robot::communication;
 namespace common = ruko::robot::common;
-using ruko::test::RawClient;
 using ruko::sim::FakePacket;
 using ruko::sim::framePacket;
+using ruko::test::RawClient;
 using std::chrono::milliseconds;
 
 template <typename M>
@@ -38,7 +38,9 @@ M decode(const FakePacket* packet) {
   return message;
 }
 
-int commonCode(const FakePacket* packet) { return decode<comm::ProtoRobotCommonResponse>(packet).errorcode(); }
+int commonCode(const FakePacket* packet) {
+  return decode<comm::ProtoRobotCommonResponse>(packet).errorcode();
+}
 
 std::string generalInt(int value) {
   comm::ProtoCommunicationGeneralData message;
@@ -289,13 +291,13 @@ TEST_F(SimulatorProtocol, CompletionEventsFollowTheirReply) {
     int eventCode;
   };
   const std::vector<Case> cases{
-      {80, "", 35, 0},                             // handshake succeeded
-      {17, "", 21, 0},                             // shut-down done
-      {16, RawClient::startupProfile(), 20, 2},    // start-up done, working
-      {20, generalBool(true), 11, 1},              // power on
-      {89, "", 44, 0},                             // stop done
-      {91, "", 45, 0},                             // pause done
-      {92, "", 46, 0},                             // continue done
+      {80, "", 35, 0},                           // handshake succeeded
+      {17, "", 21, 0},                           // shut-down done
+      {16, RawClient::startupProfile(), 20, 2},  // start-up done, working
+      {20, generalBool(true), 11, 1},            // power on
+      {89, "", 44, 0},                           // stop done
+      {91, "", 45, 0},                           // pause done
+      {92, "", 46, 0},                           // continue done
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

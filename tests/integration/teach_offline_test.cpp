@@ -21,8 +21,8 @@
 #include "motion/robotmoveservice.h"
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
-#include "ruko_sdk/serviceinterface.h"
 #include "ruko_sdk/arm_kinematics.h"
+#include "ruko_sdk/serviceinterface.h"
 #include "sim_session.h"
 #include "sim_teach.h"
 #include "simulator.h"
@@ -90,8 +90,11 @@ TEST_F(TeachOnFake, TeachStartSendsTheAxisModeTrackingAndDirection) {
     teach_mode mode;
     bool direction;
     move_mode moveMode;
-  } cases[] = {{MOV_Z, true, MODEL}, {JOINT3, false, MODEJ}, {JOINT1, true, MODEJ},
-               {ROT_X, false, MODEL}, {NO_TEACH, true, MODEJ}};
+  } cases[] = {{MOV_Z, true, MODEL},
+               {JOINT3, false, MODEJ},
+               {JOINT1, true, MODEJ},
+               {ROT_X, false, MODEL},
+               {NO_TEACH, true, MODEJ}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     ASSERT_EQ(move.robotTeachStart(c.mode, c.direction), 0);
@@ -122,9 +125,13 @@ TEST_F(TeachOnFake, WhatTheWireCannotCarryIsRefusedUnsent) {
     const double* acc;
     int size;
     int expected;
-  } reduce[] = {{0.1, acc, 6, 0},       {20, acc, 6, 0},           {20.5, acc, 6, ErrCode_ParamError},
-                {1, acc, 5, ErrCode_ParamError}, {0.09, acc, 6, ErrCode_ParamError},
-                {std::nan(""), acc, 6, ErrCode_ParamError}, {1, nanAcc, 6, ErrCode_ParamError},
+  } reduce[] = {{0.1, acc, 6, 0},
+                {20, acc, 6, 0},
+                {20.5, acc, 6, ErrCode_ParamError},
+                {1, acc, 5, ErrCode_ParamError},
+                {0.09, acc, 6, ErrCode_ParamError},
+                {std::nan(""), acc, 6, ErrCode_ParamError},
+                {1, nanAcc, 6, ErrCode_ParamError},
                 {1, nullptr, 6, ErrCode_ParamError}};
   size_t expectedSent = 0;
   for (const auto& c : reduce) {
@@ -228,7 +235,9 @@ Ori multiply(const Ori& a, const Ori& b) {
           a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
 }
 
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double dot(const double* a, const double* b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 struct Tcp {
   Vec position;
@@ -259,7 +268,8 @@ JointParam jointsFor(const Vec& position) {
   return out;
 }
 
-ruko::robot::common::RobotTeachMove request(int mode, bool positive, int frame, const Ori& toolOrientation = {1, 0, 0, 0}) {
+ruko::robot::common::RobotTeachMove request(int mode, bool positive, int frame,
+                                            const Ori& toolOrientation = {1, 0, 0, 0}) {
   ruko::robot::common::RobotTeachMove r;
   auto* profile = r.mutable_move_profile();
   profile->set_movemode(ruko::robot::movecondition::MODEL);
@@ -357,7 +367,8 @@ TEST(SimCartesianTeach, EveryAxisOfTheBaseAndToolFramesBothWays) {
         }
         ruko::sim::TeachPath path;
         std::string why;
-        ASSERT_TRUE(ruko::sim::cartesianTeachPath(kModel, request(mode, positive, frame, toolTurn), kStart, &path, &why))
+        ASSERT_TRUE(
+            ruko::sim::cartesianTeachPath(kModel, request(mode, positive, frame, toolTurn), kStart, &path, &why))
             << why;
         ASSERT_GE(path.joints.size(), 20u);
         const double step = linear ? ruko::sim::kTeachLinearStep : ruko::sim::kTeachTurnStep;
@@ -376,7 +387,7 @@ TEST(SimCartesianTeach, UserFrameAxesFollowEachCalibrationMethod) {
   const struct {
     int method, onU, onV, third;
     double thirdSign;
-  } methods[] = {{0, 0, 1, 2, 1},  {1, 1, 2, 0, 1}, {2, 2, 0, 1, 1}, {3, 0, 1, 2, 1},  {4, 0, 2, 1, -1},
+  } methods[] = {{0, 0, 1, 2, 1}, {1, 1, 2, 0, 1},  {2, 2, 0, 1, 1}, {3, 0, 1, 2, 1}, {4, 0, 2, 1, -1},
                  {5, 1, 2, 0, 1}, {6, 1, 0, 2, -1}, {7, 2, 0, 1, 1}, {8, 2, 1, 0, -1}};
   for (const auto& m : methods) {
     const struct {
@@ -388,8 +399,8 @@ TEST(SimCartesianTeach, UserFrameAxesFollowEachCalibrationMethod) {
       SCOPED_TRACE("method " + std::to_string(m.method) + " axis " + std::to_string(jog.axis));
       ruko::sim::TeachPath path;
       std::string why;
-      ASSERT_TRUE(ruko::sim::cartesianTeachPath(kModel, userFrameRequest(MOV_X + jog.axis, m.method), kStart, &path,
-                                                &why))
+      ASSERT_TRUE(
+          ruko::sim::cartesianTeachPath(kModel, userFrameRequest(MOV_X + jog.axis, m.method), kStart, &path, &why))
           << why;
       ASSERT_GE(path.joints.size(), 20u);
       const double axis[3] = {jog.sign * jog.expected[0], jog.sign * jog.expected[1], jog.sign * jog.expected[2]};
@@ -534,11 +545,12 @@ TEST_F(TeachOnSimulator, OfflineFilesThatCannotBeSentSendNothing) {
     const char* path;
     int expected;
     const char* line;
-  } cases[] = {{empty.c_str(), ErrCode_Failed, "sdk log: Offline track file holds no waypoint."},
-               {shortLine.c_str(), ErrCode_ParamError, "sdk log: joint angle line holds 3 of 6 numbers, lineIndex = 2501"},
-               {blankLine.c_str(), ErrCode_ParamError, "sdk log: joint angle line holds 0 of 6 numbers, lineIndex = 11"},
-               {"/nonexistent/track.txt", ErrCode_ParamError, "sdk log: file not exist."},
-               {nullptr, ErrCode_ParamError, "sdk log: file not exist."}};
+  } cases[] = {
+      {empty.c_str(), ErrCode_Failed, "sdk log: Offline track file holds no waypoint."},
+      {shortLine.c_str(), ErrCode_ParamError, "sdk log: joint angle line holds 3 of 6 numbers, lineIndex = 2501"},
+      {blankLine.c_str(), ErrCode_ParamError, "sdk log: joint angle line holds 0 of 6 numbers, lineIndex = 11"},
+      {"/nonexistent/track.txt", ErrCode_ParamError, "sdk log: file not exist."},
+      {nullptr, ErrCode_ParamError, "sdk log: file not exist."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     log.clear();

@@ -2,7 +2,6 @@
 // (in the numbering of its own track, also where the global list dropped collinear points), a stop and a lost
 // connection in the middle of a run, the process-wide cache, and the checked preparations.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,8 +128,13 @@ TEST_F(TrackRun, SegmentsOfFewerThanFivePointsAreSkipped) {
     int points;
     int expected;
     size_t moves;  // the joint move to the first point, then one path move per segment run
-  } cases[] = {{0, ErrCode_MotionWaypointVetorSizeError, 0}, {1, ErrCode_MotionWaypointVetorSizeError, 0},
-               {2, 0, 1}, {3, 0, 1}, {4, 0, 1}, {5, 0, 2}, {30, 0, 2}};
+  } cases[] = {{0, ErrCode_MotionWaypointVetorSizeError, 0},
+               {1, ErrCode_MotionWaypointVetorSizeError, 0},
+               {2, 0, 1},
+               {3, 0, 1},
+               {4, 0, 1},
+               {5, 0, 2},
+               {30, 0, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.points);
     PoseFile file;
@@ -244,11 +248,11 @@ TEST_F(TrackRun, CachedTrackRunsOnceFromWhereTheArmIs) {
 TEST_F(TrackRun, CheckedPreparationsOfFilesAndPoseLists) {
   std::vector<wayPoint_S> out(3);
   EXPECT_EQ(robot->parseFileAsRoadpointCollection("/nonexistent/track.txt", POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT,
-                                                   kHome, tool, out),
+                                                  kHome, tool, out),
             ErrCode_ParamError);
   EXPECT_TRUE(out.empty());
-  EXPECT_TRUE(log.contains("Parse the track file as a collection waypoints failed, filePath:/nonexistent/track.txt",
-                           LL_ERROR));
+  EXPECT_TRUE(
+      log.contains("Parse the track file as a collection waypoints failed, filePath:/nonexistent/track.txt", LL_ERROR));
 
   PoseFile two;
   two.arc(2);
@@ -259,8 +263,8 @@ TEST_F(TrackRun, CheckedPreparationsOfFilesAndPoseLists) {
   PoseFile many;
   many.arc(40, 0, 3);
   const std::string path = write(many);
-  EXPECT_EQ(robot->parseFileAsRoadpointCollection(path.c_str(), POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, kHome, tool, out),
-            0);
+  EXPECT_EQ(
+      robot->parseFileAsRoadpointCollection(path.c_str(), POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, kHome, tool, out), 0);
   EXPECT_EQ(out.size(), 40u);
   wayPoint_S first{};
   EXPECT_EQ(robot->parseRoadPointFileAndCacheResult(path.c_str(), kHome, tool, first), 0);

@@ -4,8 +4,8 @@
 #include <google/protobuf/message.h>
 
 #include "robotcommon.pb.h"
-#include "sim_handlers.h"
 #include "robotcommunication.pb.h"
+#include "sim_handlers.h"
 
 namespace ruko {
 namespace test {
@@ -40,16 +40,35 @@ void fillRequired(pb::Message& message) {
       continue;
     }
     switch (field->cpp_type()) {
-      case pb::FieldDescriptor::CPPTYPE_INT32: reflection->SetInt32(&message, field, 0); break;
-      case pb::FieldDescriptor::CPPTYPE_INT64: reflection->SetInt64(&message, field, 0); break;
-      case pb::FieldDescriptor::CPPTYPE_UINT32: reflection->SetUInt32(&message, field, 0); break;
-      case pb::FieldDescriptor::CPPTYPE_UINT64: reflection->SetUInt64(&message, field, 0); break;
-      case pb::FieldDescriptor::CPPTYPE_DOUBLE: reflection->SetDouble(&message, field, 0); break;
-      case pb::FieldDescriptor::CPPTYPE_FLOAT: reflection->SetFloat(&message, field, 0); break;
-      case pb::FieldDescriptor::CPPTYPE_BOOL: reflection->SetBool(&message, field, false); break;
-      case pb::FieldDescriptor::CPPTYPE_ENUM: reflection->SetEnum(&message, field, field->enum_type()->value(0)); break;
-      case pb::FieldDescriptor::CPPTYPE_STRING: reflection->SetString(&message, field, ""); break;
-      case pb::FieldDescriptor::CPPTYPE_MESSAGE: break;
+      case pb::FieldDescriptor::CPPTYPE_INT32:
+        reflection->SetInt32(&message, field, 0);
+        break;
+      case pb::FieldDescriptor::CPPTYPE_INT64:
+        reflection->SetInt64(&message, field, 0);
+        break;
+      case pb::FieldDescriptor::CPPTYPE_UINT32:
+        reflection->SetUInt32(&message, field, 0);
+        break;
+      case pb::FieldDescriptor::CPPTYPE_UINT64:
+        reflection->SetUInt64(&message, field, 0);
+        break;
+      case pb::FieldDescriptor::CPPTYPE_DOUBLE:
+        reflection->SetDouble(&message, field, 0);
+        break;
+      case pb::FieldDescriptor::CPPTYPE_FLOAT:
+        reflection->SetFloat(&message, field, 0);
+        break;
+      case pb::FieldDescriptor::CPPTYPE_BOOL:
+        reflection->SetBool(&message, field, false);
+        break;
+      case pb::FieldDescriptor::CPPTYPE_ENUM:
+        reflection->SetEnum(&message, field, field->enum_type()->value(0));
+        break;
+      case pb::FieldDescriptor::CPPTYPE_STRING:
+        reflection->SetString(&message, field, "");
+        break;
+      case pb::FieldDescriptor::CPPTYPE_MESSAGE:
+        break;
     }
   }
 }

@@ -88,12 +88,12 @@ sim::ServerOptions fakeServerOptions() {
 
 FakeController::FakeController()
     : m_server(fakeServerOptions(),
-               sim::ServerHooks{[this](sim::SessionId id) { onConnected(id); },
-                                [this](sim::SessionId id, std::vector<FakePacket>& packets,
-                                       const std::vector<std::string>& errors,
-                                       size_t bytes) { onReceived(id, packets, errors, bytes); },
-                                [this](sim::SessionId id) { onDisconnected(id); },
-                                [this](sim::SessionId, const sim::Action& action) { onWritten(action); }}) {
+               sim::ServerHooks{
+                   [this](sim::SessionId id) { onConnected(id); },
+                   [this](sim::SessionId id, std::vector<FakePacket>& packets, const std::vector<std::string>& errors,
+                          size_t bytes) { onReceived(id, packets, errors, bytes); },
+                   [this](sim::SessionId id) { onDisconnected(id); },
+                   [this](sim::SessionId, const sim::Action& action) { onWritten(action); }}) {
   std::string error;
   if (!m_server.start(&error)) {
     ADD_FAILURE() << "fake controller: cannot listen on 127.0.0.1: " << error;

@@ -41,10 +41,10 @@
 namespace ruko {
 namespace test {
 
-using sim::FakeFrameParser;
-using sim::FakePacket;
 using sim::commonResultBody;
 using sim::eventBody;
+using sim::FakeFrameParser;
+using sim::FakePacket;
 using sim::framePacket;
 using sim::framePacketWithLength;
 

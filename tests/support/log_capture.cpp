@@ -5,9 +5,13 @@
 namespace ruko {
 namespace test {
 
-LogCapture::LogCapture() { RobotLogPrint::createRobotLogPrint()->registerRobotLogPrintCallback(&LogCapture::onLine, this); }
+LogCapture::LogCapture() {
+  RobotLogPrint::createRobotLogPrint()->registerRobotLogPrintCallback(&LogCapture::onLine, this);
+}
 
-LogCapture::~LogCapture() { RobotLogPrint::getRobotLogPrintPtr()->registerRobotLogPrintCallback(nullptr, nullptr); }
+LogCapture::~LogCapture() {
+  RobotLogPrint::getRobotLogPrintPtr()->registerRobotLogPrintCallback(nullptr, nullptr);
+}
 
 void LogCapture::onLine(ruko_robot_namespace::LOG_LEVEL level, const char* text, void* arg) {
   auto* self = static_cast<LogCapture*>(arg);

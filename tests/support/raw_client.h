@@ -39,7 +39,8 @@ class RawClient {
   }
 
   // Reads until `done` holds for the packets read so far, or the deadline passes.
-  bool readUntil(const std::function<bool(const std::vector<FakePacket>&)>& done, milliseconds timeout = milliseconds(3000)) {
+  bool readUntil(const std::function<bool(const std::vector<FakePacket>&)>& done,
+                 milliseconds timeout = milliseconds(3000)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buffer[4096];
     while (!done(m_packets)) {
@@ -103,8 +104,8 @@ class RawClient {
   // A start-up profile (16) with a zero TCP and collision class 6.
   static std::string startupProfile() {
     ruko::robot::communication::ProtoCommunicationRobotStartupProfile startup;
-    for (ruko::robot::communication::TcpParam* p : {startup.mutable_tcpparam()->mutable_paramautorun(),
-                                                    startup.mutable_tcpparam()->mutable_parammanual()}) {
+    for (ruko::robot::communication::TcpParam* p :
+         {startup.mutable_tcpparam()->mutable_paramautorun(), startup.mutable_tcpparam()->mutable_parammanual()}) {
       p->set_positionx(0);
       p->set_positiony(0);
       p->set_positionz(0);

@@ -66,9 +66,13 @@ int SimSession::sent(int type) const {
   return static_cast<int>(std::count(all.begin(), all.end(), type));
 }
 
-size_t SimSession::requestCount() const { return sim->requests().size(); }
+size_t SimSession::requestCount() const {
+  return sim->requests().size();
+}
 
-std::array<double, 6> SimSession::joints() const { return sim->state().joints; }
+std::array<double, 6> SimSession::joints() const {
+  return sim->state().joints;
+}
 
 }  // namespace test
 }  // namespace ruko

@@ -24,7 +24,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kRows = 10000;
 
-bool sameBits(const double* a, const double* b, int n) { return std::memcmp(a, b, sizeof(double) * n) == 0; }
+bool sameBits(const double* a, const double* b, int n) {
+  return std::memcmp(a, b, sizeof(double) * n) == 0;
+}
 
 bool allNaN(const double* a, int n) {
   for (int i = 0; i < n; ++i) {
@@ -60,9 +62,8 @@ Rows makeRows(const ruko::ArmKinematics& arm, unsigned seed) {
     for (int j = 0; j < 6; ++j) q[j] = angle(rng);
     rn::wayPoint_S wp{};
     if (arm.forwardKinematics(q, 6, wp) == rn::ErrnoSucc) {
-      const double values[7] = {wp.cartPos.position.x, wp.cartPos.position.y, wp.cartPos.position.z,
-                                wp.orientation.w,       wp.orientation.x,       wp.orientation.y,
-                                wp.orientation.z};
+      const double values[7] = {wp.cartPos.position.x, wp.cartPos.position.y, wp.cartPos.position.z, wp.orientation.w,
+                                wp.orientation.x,      wp.orientation.y,      wp.orientation.z};
       std::memcpy(pose, values, sizeof values);
     } else {
       const double values[7] = {0.3, 0.1, 0.4, 1, 0, 0, 0};
@@ -106,9 +107,8 @@ Expected singleCalls(const ruko::ArmKinematics& arm, const Rows& rows, const rn:
     rn::wayPoint_S wp{};
     e.fkCodes[i] = arm.forwardKinematics(q, 6, wp);
     if (e.fkCodes[i] == rn::ErrnoSucc) {
-      const double values[7] = {wp.cartPos.position.x, wp.cartPos.position.y, wp.cartPos.position.z,
-                                wp.orientation.w,       wp.orientation.x,       wp.orientation.y,
-                                wp.orientation.z};
+      const double values[7] = {wp.cartPos.position.x, wp.cartPos.position.y, wp.cartPos.position.z, wp.orientation.w,
+                                wp.orientation.x,      wp.orientation.y,      wp.orientation.z};
       std::memcpy(&e.poses[7 * i], values, sizeof values);
     }
     e.ikCodes[i] = arm.inverseKinematics(rows.reference, position, ori, range, wp);
@@ -157,7 +157,8 @@ struct BatchCase {
 
 std::vector<BatchCase> batchCases() {
   std::vector<BatchCase> cases;
-  for (const auto& model : RUKO_ROBOT_NAME) cases.push_back({model.second.c_str(), ruko::ArmKinematics(model.first), {}});
+  for (const auto& model : RUKO_ROBOT_NAME)
+    cases.push_back({model.second.c_str(), ruko::ArmKinematics(model.first), {}});
   rn::RobotKinematicsParameters calib{};
   for (int j = 0; j < 6; ++j) {
     calib.da[j] = 0.0004 * (j % 3 - 1);
@@ -196,8 +197,8 @@ TEST(ArmKinematicsBatch, EveryRowEqualsTheOnePoseMethodOnOneAndTwoThreads) {
       expectRowsEqual("inverse kinematics, fixed reference", codes, e.ikCodes, out, e.ik, 6);
 
       out.assign(6 * kRows, 0.0);
-      EXPECT_EQ(c.arm.inverseKinematicsBatch(rows.poses.data(), kRows, rows.reference,
-                                             ruko::IkBatchReference::Chained, out.data(), codes.data(), range, threads),
+      EXPECT_EQ(c.arm.inverseKinematicsBatch(rows.poses.data(), kRows, rows.reference, ruko::IkBatchReference::Chained,
+                                             out.data(), codes.data(), range, threads),
                 firstFailure(e.chainedCodes));
       expectRowsEqual("inverse kinematics, chained", codes, e.chainedCodes, out, e.chained, 6);
 
@@ -208,9 +209,10 @@ TEST(ArmKinematicsBatch, EveryRowEqualsTheOnePoseMethodOnOneAndTwoThreads) {
       EXPECT_EQ(counts, e.allCounts);
       // Unused solution rows are NaN, as the expectation's are: the whole block compares.
       for (int i = 0; i < kRows; ++i) {
-        if (!(codes[i] == e.allCodes[i] && (codes[i] != rn::ErrnoSucc || sameBits(&out[48 * i], &e.all[48 * i], 48) ||
-                                            (counts[i] < 8 && allNaN(&out[48 * i + 6 * counts[i]], 48 - 6 * counts[i]) &&
-                                             sameBits(&out[48 * i], &e.all[48 * i], 6 * counts[i]))))) {
+        if (!(codes[i] == e.allCodes[i] &&
+              (codes[i] != rn::ErrnoSucc || sameBits(&out[48 * i], &e.all[48 * i], 48) ||
+               (counts[i] < 8 && allNaN(&out[48 * i + 6 * counts[i]], 48 - 6 * counts[i]) &&
+                sameBits(&out[48 * i], &e.all[48 * i], 6 * counts[i]))))) {
           ADD_FAILURE() << "all solutions: row " << i;
           break;
         }

@@ -1,6 +1,8 @@
 // One arm's own kinematics object: the same results as the process-wide services for the same parameters,
 // independent of the process-wide store, refusals with one line, and use from several threads at once.
 
+#include "ruko_sdk/arm_kinematics.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,7 +22,6 @@
 #include "kinematics/joint_range_of_motion.h"
 #include "kinematics/kinematic_store.h"
 #include "log_capture.h"
-#include "ruko_sdk/arm_kinematics.h"
 
 namespace rn = ruko_robot_namespace;
 
@@ -68,8 +69,8 @@ rn::CoordCalibrateByJointAngleAndTool userFrame() {
   rn::CoordCalibrateByJointAngleAndTool frame{};
   frame.coordType = rn::WorldCoordinate;
   frame.methods = rn::Origin_AnyPointOnPositiveXAxis_AnyPointOnPositiveYAxis;
-  const double taught[3][6] = {{0.1, -0.3, 1.2, 0.2, 1.5, 0.0}, {0.5, -0.2, 1.1, 0.1, 1.4, 0.2},
-                               {0.2, 0.2, 0.9, -0.3, 1.3, 0.4}};
+  const double taught[3][6] = {
+      {0.1, -0.3, 1.2, 0.2, 1.5, 0.0}, {0.5, -0.2, 1.1, 0.1, 1.4, 0.2}, {0.2, 0.2, 0.9, -0.3, 1.3, 0.4}};
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 6; ++j) frame.wayPointArray[i].jointPos[j] = taught[i][j];
   }
@@ -86,7 +87,9 @@ struct ArmCase {
   int versionCode;
 };
 
-void PrintTo(const ArmCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ArmCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SameAsProcessWide : public ::testing::TestWithParam<ArmCase> {
  protected:
@@ -160,9 +163,9 @@ TEST_P(SameAsProcessWide, EveryOperationBitForBit) {
     rn::Pos ownBasePos{}, sharedBasePos{};
     rn::Ori ownBaseOri{}, sharedBaseOri{};
     ASSERT_EQ(arm.userToBaseCoordinate(ownUserPos, ownUserOri, frame, tool, ownBasePos, ownBaseOri), rn::ErrnoSucc);
-    ASSERT_EQ(RobotUtilService::user2BaseCoordinate(sharedUserPos, sharedUserOri, frame, tool, sharedBasePos,
-                                                    sharedBaseOri),
-              rn::ErrnoSucc);
+    ASSERT_EQ(
+        RobotUtilService::user2BaseCoordinate(sharedUserPos, sharedUserOri, frame, tool, sharedBasePos, sharedBaseOri),
+        rn::ErrnoSucc);
     EXPECT_TRUE(sameBits(ownBasePos, sharedBasePos) && sameBits(ownBaseOri, sharedBaseOri));
   }
   EXPECT_GT(ikSolved, 30) << "the poses are reachable: most of them must be solved";
@@ -311,7 +314,10 @@ TEST(ArmKinematics, RefusesBadInputAndModelsWithoutClosedForm) {
        rn::ErrCode_ParamError, 1},
       {"jacobian null output", [&] { return arm.jacobian(joints, nullptr); }, rn::ErrCode_ParamError, 1},
       {"jacobian NaN angle", [&] { return arm.jacobian(notFinite, jac); }, rn::ErrCode_ParamError, 1},
-      {"ik unreachable", [&] { return arm.inverseKinematics(joints, rn::Pos{5, 0, 0}, orientation, out); },
+      {"ik unreachable",
+       [&] {
+         return arm.inverseKinematics(joints, rn::Pos{5, 0, 0}, orientation, out);
+       },
        rn::ErrCode_IkFailed, 2},
       {"no closed form fk", [&] { return noClosedForm.forwardKinematics(joints, 6, out); }, rn::ErrCode_FkFailed, 1},
       {"no closed form ik", [&] { return noClosedForm.inverseKinematics(joints, position, orientation, out); },

@@ -46,8 +46,8 @@ TEST(ArmKinematicsUrdf, RefusesWithOneLineAndWritesNothing) {
   };
   std::vector<Case> cases;
   cases.push_back({"no arm", ruko::ArmKinematics(), Options(), rn::ErrCode_ParamError, "holds no arm model"});
-  cases.push_back({"no closed form", ruko::ArmKinematics(11), Options(), rn::ErrCode_FkFailed,
-                   "has no closed-form kinematics"});
+  cases.push_back(
+      {"no closed form", ruko::ArmKinematics(11), Options(), rn::ErrCode_FkFailed, "has no closed-form kinematics"});
   Options toolNaN;
   toolNaN.withTool = true;
   toolNaN.tool.toolInEndPosition.y = kNaN;
@@ -55,8 +55,8 @@ TEST(ArmKinematicsUrdf, RefusesWithOneLineAndWritesNothing) {
   Options zeroQuaternion;
   zeroQuaternion.withTool = true;
   zeroQuaternion.tool.toolInEndOrientation = rn::Ori{0, 0, 0, 0};
-  cases.push_back({"zero quaternion", ruko::ArmKinematics(4), zeroQuaternion, rn::ErrCode_ParamError,
-                   "quaternion zero"});
+  cases.push_back(
+      {"zero quaternion", ruko::ArmKinematics(4), zeroQuaternion, rn::ErrCode_ParamError, "quaternion zero"});
   Options inverted;
   inverted.jointRange.enable = true;
   for (auto& joint : inverted.jointRange.rangeValues) joint = rn::RangeOfMotion{-1, 1};

@@ -10,12 +10,14 @@ using namespace ruko_robot_namespace;
 
 namespace {
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
 
 TEST(ErrorDescription, TableCodesKeepTheirTableText) {
-  for (int code : {0, 10000, 10001, 10002, 10003, 10004, 10005, 10006, 10007, 10008, 10009, 10010, 10011, 10012,
-                   10013, 10014, 10015, 10016, 10017, 10018, 10019, 10020, 10021, 10022, 10024, 11025, 11026,
-                   11027, 11028}) {
+  for (int code :
+       {0,     10000, 10001, 10002, 10003, 10004, 10005, 10006, 10007, 10008, 10009, 10010, 10011, 10012, 10013,
+        10014, 10015, 10016, 10017, 10018, 10019, 10020, 10021, 10022, 10024, 11025, 11026, 11027, 11028}) {
     const std::string table = ServiceInterface::getErrDescByCode(static_cast<RobotErrorCode>(code));
     ASSERT_FALSE(table.empty()) << code;
     EXPECT_EQ(ruko::describeError(code), table) << code;
@@ -38,7 +40,8 @@ TEST(ErrorDescription, EachComputedCodeReadsAsItsReason) {
       {22102, "", "move ended by hardware event 2102 (RobotEventJointOverCurrent)"},
       {22550, "", "move ended by hardware event 2550 (RobotEventSoftEmergency)"},
       {22600, "", "move ended by hardware event 2600 (RobotEventArmPowerOff)"},
-      {21300, "", "move ended by a stop: the controller entered the stop state (event 1300 (RobotEventMoveEnterStopState))"},
+      {21300, "",
+       "move ended by a stop: the controller entered the stop state (event 1300 (RobotEventMoveEnterStopState))"},
       {21301, "", "move ended by a controller event that is neither arrival, stop nor fault"},
       {20026, "", "move ended by a controller error (event 26 (RobotEvent_robotControllerError))"},
       {20008, "", "move ended by a collision (event 8 (RobotEvent_collision))"},

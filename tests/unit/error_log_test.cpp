@@ -7,8 +7,8 @@
 #include "log_capture.h"
 #include "ruko_sdk/serviceinterface.h"
 #include "util/errorinfoservice.h"
-#include "util/robotlogprint.h"
 #include "util/log.h"
+#include "util/robotlogprint.h"
 
 using namespace ruko_robot_namespace;
 

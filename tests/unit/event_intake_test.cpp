@@ -1,5 +1,7 @@
 // The event intake, the done signals, the event ring with its thread, and the version text: no TCP.
 
+#include "transport/event_intake.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,7 +14,6 @@
 #include "fake_controller.h"
 #include "log_capture.h"
 #include "transport/event_dispatcher.h"
-#include "transport/event_intake.h"
 #include "util/server_version_code.h"
 
 using namespace std::chrono_literals;
@@ -30,15 +31,17 @@ RobotEventInfo makeEvent(int type, int code = 0, const std::string& content = ""
   return event;
 }
 
-std::chrono::steady_clock::time_point soon() { return std::chrono::steady_clock::now() + 20ms; }
+std::chrono::steady_clock::time_point soon() {
+  return std::chrono::steady_clock::now() + 20ms;
+}
 
 TEST(EventIntake, QueuesExactlyTheEventsThatEndAMove) {
   const struct {
     int type;
     bool queued;
-  } cases[] = {{22, true},   {26, true},   {27, true},   {20, false},  {44, false},  {1000, false},
-               {1001, true}, {1299, true}, {1300, true}, {1301, false}, {2000, false}, {2001, true},
-               {2122, true}, {2123, false}, {2124, true}, {2999, true}, {3000, false}};
+  } cases[] = {{22, true},   {26, true},    {27, true},   {20, false},   {44, false},   {1000, false},
+               {1001, true}, {1299, true},  {1300, true}, {1301, false}, {2000, false}, {2001, true},
+               {2122, true}, {2123, false}, {2124, true}, {2999, true},  {3000, false}};
   ruko::test::LogCapture log;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -56,7 +59,10 @@ TEST(EventIntake, DoneEventsWakeTheirWaiters) {
   const struct {
     int type;
     bool stop, pause, resume;
-  } cases[] = {{44, true, true, true}, {6, true, true, true}, {45, false, true, false}, {46, false, false, true},
+  } cases[] = {{44, true, true, true},
+               {6, true, true, true},
+               {45, false, true, false},
+               {46, false, false, true},
                {43, false, false, false}};
   ruko::test::LogCapture log;
   for (const auto& c : cases) {

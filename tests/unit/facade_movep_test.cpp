@@ -74,12 +74,12 @@ TEST(FacadeMovep, StepNumbersReportTheCallersTrackIndex) {
     int step;
     int reported;
   } steps[] = {
-      {-1, 10},      // key 1
-      {0, 11},       // key 2
-      {2, 11},       // key 4 is missing: the previous index again
-      {3, 20},       // key 5
-      {100, 20},     // far beyond the segment
-      {INT_MAX, 20}, // the key would overflow: no entry
+      {-1, 10},       // key 1
+      {0, 11},        // key 2
+      {2, 11},        // key 4 is missing: the previous index again
+      {3, 20},        // key 5
+      {100, 20},      // far beyond the segment
+      {INT_MAX, 20},  // the key would overflow: no entry
   };
   for (const auto& s : steps) fake.push(kMovepProgress, ruko::test::generalIntBody({s.step}));
   ASSERT_TRUE(waitFor([&] { return reports.size() == 1 + sizeof(steps) / sizeof(steps[0]); }));

@@ -62,7 +62,8 @@ static_assert(exact<int (*)(const Pos&, const Ori&, const CoordCalibrateByJointA
 static_assert(exact<int (*)(const Pos&, const Ori&, const ToolInEndDesc&, Pos&, Ori&)>(&SI::baseToBaseAdditionalTool));
 static_assert(exact<int (*)(const Pos&, const Ori&, const CoordCalibrateByJointAngleAndTool&, const ToolInEndDesc&,
                             Pos&, Ori&)>(&SI::userToBaseCoordinate));
-static_assert(exact<int (*)(const Pos&, const CoordCalibrateByJointAngleAndTool&, Pos&)>(&SI::userCoordPointToBasePoint));
+static_assert(
+    exact<int (*)(const Pos&, const CoordCalibrateByJointAngleAndTool&, Pos&)>(&SI::userCoordPointToBasePoint));
 static_assert(exact<int (*)(Ori&, const Ori&, Ori&)>(&SI::endOrientation2ToolOrientation));
 static_assert(exact<int (*)(Ori&, const Ori&, Ori&)>(&SI::toolOrientation2EndOrientation));
 
@@ -77,8 +78,8 @@ static_assert(exact<void (*)(double*, double*, double*, int)>(&SI::iir_low_filte
 // ---- Login, connection, pushes and callbacks -----------------------------------------------------------
 
 static_assert(exact<int (SI::*)(const char*, int, const char*, const char*)>(&SI::robotServiceLogin));
-static_assert(exact<int (SI::*)(const char*, int, const char*, const char*, RobotType&, RobotDhPara&)>(
-    &SI::robotServiceLogin));
+static_assert(
+    exact<int (SI::*)(const char*, int, const char*, const char*, RobotType&, RobotDhPara&)>(&SI::robotServiceLogin));
 static_assert(exact<int (SI::*)()>(&SI::robotServiceLogout));
 static_assert(exact<void (SI::*)(bool&)>(&SI::robotServiceGetConnectStatus));
 static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceRobotHandShake));
@@ -86,12 +87,13 @@ static_assert(exact<int (SI::*)(int, int)>(&SI::robotServiceSetLinkLiveness));
 static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceSetRealTimeJointStatusPush));
 static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceSetRealTimeRoadPointPush));
 static_assert(exact<int (SI::*)(bool)>(&SI::robotServiceSetRealTimeEndSpeedPush));
-static_assert(exact<int (SI::*)(RealTimeJointStatusCallback, void*)>(&SI::robotServiceRegisterRealTimeJointStatusCallback));
+static_assert(
+    exact<int (SI::*)(RealTimeJointStatusCallback, void*)>(&SI::robotServiceRegisterRealTimeJointStatusCallback));
 static_assert(exact<int (SI::*)(RealTimeRoadPointCallback, void*)>(&SI::robotServiceRegisterRealTimeRoadPointCallback));
 static_assert(exact<int (SI::*)(RealTimeEndSpeedCallback, void*)>(&SI::robotServiceRegisterRealTimeEndSpeedCallback));
 static_assert(exact<int (SI::*)(RobotEventCallback, void*)>(&SI::robotServiceRegisterRobotEventInfoCallback));
-static_assert(exact<int (SI::*)(RealTimeMovepStepNumNotifyCallback, void*)>(
-    &SI::robotServiceRegisterMovepStepNumNotifyCallback));
+static_assert(
+    exact<int (SI::*)(RealTimeMovepStepNumNotifyCallback, void*)>(&SI::robotServiceRegisterMovepStepNumNotifyCallback));
 
 // ---- Controller control and status ---------------------------------------------------------------------
 
@@ -141,8 +143,8 @@ static_assert(exact<int (SI::*)(OrpeSafetyStatus&)>(&SI::robotServiceGetOrpeSafe
 
 // ---- Firmware, names, versions, joint offset -----------------------------------------------------------
 
-static_assert(exact<int (SI::*)(update_board_firmware_cmd, const void*, uint16_t)>(
-    &SI::robotServiceUpdateRobotBoardFirmware));
+static_assert(
+    exact<int (SI::*)(update_board_firmware_cmd, const void*, uint16_t)>(&SI::robotServiceUpdateRobotBoardFirmware));
 static_assert(exact<int (SI::*)(bool&)>(&SI::robotServiceGetBoardFirmwareUpdateResultService));
 static_assert(exact<int (SI::*)(std::string&)>(&SI::robotServiceGetRobotEthernetDeviceName));
 static_assert(exact<int (SI::*)(std::string&)>(&SI::robotServiceGetServerVersionInfo));
@@ -175,10 +177,10 @@ static_assert(exact<int (SI::*)(std::vector<int>&)>(&SI::getDynIdentifyResultsSe
 
 // ---- Board I/O, tool I/O and tool power ----------------------------------------------------------------
 
-static_assert(exact<int (SI::*)(const std::vector<RobotIoType>&, std::vector<RobotIoDesc>&)>(
-    &SI::robotServiceGetBoardIOConfig));
-static_assert(exact<int (SI::*)(std::vector<RobotIoType>, std::vector<RobotIoDesc>&)>(
-    &SI::robotServiceGetBoardIOStatus));
+static_assert(
+    exact<int (SI::*)(const std::vector<RobotIoType>&, std::vector<RobotIoDesc>&)>(&SI::robotServiceGetBoardIOConfig));
+static_assert(
+    exact<int (SI::*)(std::vector<RobotIoType>, std::vector<RobotIoDesc>&)>(&SI::robotServiceGetBoardIOStatus));
 static_assert(exact<int (SI::*)(RobotIoType, std::string, double&)>(&SI::robotServiceGetBoardIOStatus));
 static_assert(exact<int (SI::*)(RobotIoType, int, double&)>(&SI::robotServiceGetBoardIOStatus));
 static_assert(exact<int (SI::*)(RobotIoType, std::string, double)>(&SI::robotServiceSetBoardIOStatus));
@@ -212,8 +214,7 @@ static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetStartWindowDownstre
 static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetConveyorTrackDownstream));
 static_assert(exact<int (SI::*)()>(&SI::robotServiceEnableConveyorTrack));
 static_assert(exact<int (SI::*)(int&)>(&SI::robotServiceGetConveyorEncoderVal));
-static_assert(
-    exact<int (SI::*)(const Pos&, const Ori&, uint32_t)>(&SI::robotServiceAppendObject2ConveyorTrackQueue));
+static_assert(exact<int (SI::*)(const Pos&, const Ori&, uint32_t)>(&SI::robotServiceAppendObject2ConveyorTrackQueue));
 static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetRobotConveyorTrackMaxVelc));
 static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetRobotConveyorTrackMaxAcc));
 static_assert(exact<int (SI::*)(double)>(&SI::robotServiceSetRobotConveyorSystemDelay));
@@ -280,18 +281,22 @@ static_assert(exact<int (SI::*)()>(&SI::robotMoveStop));
 // ---- Targeted, relative and rotational moves; tool and user frame calibration --------------------------
 
 using Frame = CoordCalibrateByJointAngleAndTool;
-static_assert(exact<int (SI::*)(const Frame&, const MoveRelative&, bool)>(&SI::robotMoveLineToTargetPositionByRelative));
-static_assert(exact<int (SI::*)(const Frame&, const MoveRelative&, bool)>(&SI::robotMoveJointToTargetPositionByRelative));
+static_assert(
+    exact<int (SI::*)(const Frame&, const MoveRelative&, bool)>(&SI::robotMoveLineToTargetPositionByRelative));
+static_assert(
+    exact<int (SI::*)(const Frame&, const MoveRelative&, bool)>(&SI::robotMoveJointToTargetPositionByRelative));
 static_assert(exact<int (SI::*)(const Frame&, const Pos&, const ToolInEndDesc&, double*)>(
     &SI::getJointAngleByTargetPositionKeepCurrentOri));
-static_assert(exact<int (SI::*)(const Frame&, const Pos&, const ToolInEndDesc&, bool)>(&SI::robotMoveLineToTargetPosition));
-static_assert(exact<int (SI::*)(const Frame&, const Pos&, const ToolInEndDesc&, bool)>(&SI::robotMoveJointToTargetPosition));
+static_assert(
+    exact<int (SI::*)(const Frame&, const Pos&, const ToolInEndDesc&, bool)>(&SI::robotMoveLineToTargetPosition));
+static_assert(
+    exact<int (SI::*)(const Frame&, const Pos&, const ToolInEndDesc&, bool)>(&SI::robotMoveJointToTargetPosition));
 static_assert(exact<int (*)(const wayPoint_S&, const Frame&, const Pos&, const ToolInEndDesc&, wayPoint_S&)>(
     &SI::getTargetWaypointByPosition));
 static_assert(exact<int (SI::*)(const Frame&, const double*, double, bool)>(&SI::robotServiceRotateMove));
 static_assert(exact<int (SI::*)(const wayPoint_S&, bool)>(&SI::robotServiceRotateMoveToWaypoint));
-static_assert(exact<int (*)(const wayPoint_S&, const double*, double, wayPoint_S&)>(
-    &SI::robotServiceGetRotateTargetWaypiont));
+static_assert(
+    exact<int (*)(const wayPoint_S&, const double*, double, wayPoint_S&)>(&SI::robotServiceGetRotateTargetWaypiont));
 static_assert(exact<int (*)(const Ori&, const double*, double*)>(&SI::robotServiceGetRotateAxisUserToBase));
 static_assert(exact<int (*)(const std::vector<wayPoint_S>&, const std::vector<wayPoint_S>&,
                             ToolKinematicsOriCalibrateMathod, ToolInEndDesc&)>(&SI::robotServiceToolCalibration));
@@ -330,8 +335,8 @@ static_assert(exact<int (SI::*)()>(&SI::robotServiceForceControlCalibrationZero)
 static_assert(std::is_same_v<SI::FlangeAndToolInfo, FlangeAndToolInfo>);
 static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<SI::FlangeAndToolInfo>&)>(
     &SI::HandlePosesFromFile));
-static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<wayPoint_S>&)>(
-    &SI::HandlePosesFromFile));
+static_assert(
+    exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<wayPoint_S>&)>(&SI::HandlePosesFromFile));
 
 }  // namespace
 
@@ -353,8 +358,7 @@ static_assert(exact<int (SI::*)()>(&SI::robotServiceEnterTcp2CanbusMode));
 static_assert(exact<int (SI::*)()>(&SI::robotServiceLeaveTcp2CanbusMode));
 static_assert(exact<int (SI::*)(const std::vector<wayPoint_S>&)>(&SI::robotServiceSetRobotPosData2Canbus));
 static_assert(exact<int (SI::*)(double*)>(&SI::robotServiceSetRobotPosData2Canbus));
-static_assert(exact<int (SI::*)(const char*, Robot_Dyn_identify_traj, int, bool)>(
-    &SI::startupOfflineExcitTrajService));
+static_assert(exact<int (SI::*)(const char*, Robot_Dyn_identify_traj, int, bool)>(&SI::startupOfflineExcitTrajService));
 static_assert(exact<int (SI::*)(double, const double*, int)>(&SI::robotSetReducePara));
 
 // ---- Prepared tracks and running them -------------------------------------------------------------------
@@ -363,8 +367,8 @@ static_assert(exact<int (SI::*)(const char*, POSITION_ORIENTATION_TYPE, const do
                                 std::vector<wayPoint_S>&)>(&SI::parseFileAsRoadpointCollection));
 static_assert(exact<int (SI::*)(const double*, const ToolInEndDesc&, const std::vector<PositionAndQuaternion>&,
                                 std::vector<wayPoint_S>&)>(&SI::parsePoseListeAsRoadpointCollection));
-static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, wayPoint_S&)>(
-    &SI::parseRoadPointFileAndCacheResult));
+static_assert(
+    exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, wayPoint_S&)>(&SI::parseRoadPointFileAndCacheResult));
 static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, std::vector<SI::FlangeAndToolInfo>&,
                                 std::vector<int>&)>(&SI::tarvekRoadPointHandle));
 static_assert(exact<int (SI::*)(const char*, const double*, ToolInEndDesc&, wayPoint_S&)>(&SI::tarvekRoadPointHandle));

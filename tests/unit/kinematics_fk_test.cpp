@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <vector>
-#include <cstdlib>
 #include <new>
 #include <random>
+#include <vector>
 
 #include "allocation_counter.h"
 #include "kinematics/ikfunc.h"
@@ -104,9 +104,22 @@ TEST_F(ForwardKinematics, PositionCheckAgreesWithTheClosedForm) {
 // edges, beyond them (the C library's answer), and values that are not finite.
 TEST(PositionCheckSinCos, EveryInstructionSetPathGivesTheSameBits) {
   std::mt19937 rng(5);
-  std::vector<double> angles = {0.0, -0.0, kPi / 4, -kPi / 4, kPi / 2, kPi, -kPi, 99999.99, -99999.99, 1e5, -1e5,
-                                3e7, 1e300, std::numeric_limits<double>::denorm_min(),
-                                std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  std::vector<double> angles = {0.0,
+                                -0.0,
+                                kPi / 4,
+                                -kPi / 4,
+                                kPi / 2,
+                                kPi,
+                                -kPi,
+                                99999.99,
+                                -99999.99,
+                                1e5,
+                                -1e5,
+                                3e7,
+                                1e300,
+                                std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
   for (double scale : {1e-9, 0.7, 2 * kPi, 50.0, 3e3, 9.9e4, 1e5, 3e7}) {
     std::uniform_real_distribution<double> angle(-scale, scale);
     for (int i = 0; i < 20000; ++i) angles.push_back(angle(rng));

@@ -70,11 +70,31 @@ struct RangeCase {
 };
 
 TEST_F(MoveProfile, RangeSettersStoreOnlyValuesWithinTheirBounds) {
-  auto lineVelc = [](RobotMoveService& s) { double v; s.getMoveEndMaxLineVelc(v); return v; };
-  auto lineAcc = [](RobotMoveService& s) { double v; s.getMoveEndMaxLineAcc(v); return v; };
-  auto angleAcc = [](RobotMoveService& s) { double v; s.getMoveEndMaxAngleAcc(v); return v; };
-  auto angleVelc = [](RobotMoveService& s) { double v; s.getMoveEndMaxAngleVelc(v); return v; };
-  auto jerk = [](RobotMoveService& s) { double v; s.getJerkAccRatio(v); return v; };
+  auto lineVelc = [](RobotMoveService& s) {
+    double v;
+    s.getMoveEndMaxLineVelc(v);
+    return v;
+  };
+  auto lineAcc = [](RobotMoveService& s) {
+    double v;
+    s.getMoveEndMaxLineAcc(v);
+    return v;
+  };
+  auto angleAcc = [](RobotMoveService& s) {
+    double v;
+    s.getMoveEndMaxAngleAcc(v);
+    return v;
+  };
+  auto angleVelc = [](RobotMoveService& s) {
+    double v;
+    s.getMoveEndMaxAngleVelc(v);
+    return v;
+  };
+  auto jerk = [](RobotMoveService& s) {
+    double v;
+    s.getJerkAccRatio(v);
+    return v;
+  };
   auto blend = [](RobotMoveService& s) { return static_cast<double>(s.getBlendRadius()); };
   auto setLineVelc = [](RobotMoveService& s, double v) { return s.setMoveEndMaxLineVelc(v); };
   auto setLineAcc = [](RobotMoveService& s, double v) { return s.setMoveEndMaxLineAcc(v); };
@@ -177,7 +197,10 @@ TEST_F(MoveProfile, CollinearMiddleWaypointIsDropped) {
       {"on a line", {at(0, 0, 0), at(0.1, 0, 0), at(0.2, 0, 0)}, {0, 0.2}, {0, 0}},
       {"folding back", {at(0, 0, 0), at(0.2, 0, 0), at(0.1, 0, 0)}, {0, 0.1}, {0, 0}},
       {"a corner", {at(0, 0, 0), at(0.1, 0, 0), at(0.1, 0.1, 0)}, {0, 0.1, 0.1}, {0, 0, 0.1}},
-      {"a repeated point", {at(0, 0, 0), at(0.1, 0, 0), at(0.1, 0, 0), at(0.2, 0, 0)}, {0, 0.1, 0.1, 0.2}, {0, 0, 0, 0}},
+      {"a repeated point",
+       {at(0, 0, 0), at(0.1, 0, 0), at(0.1, 0, 0), at(0.2, 0, 0)},
+       {0, 0.1, 0.1, 0.2},
+       {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     RobotMoveService fresh(nullptr);
@@ -220,7 +243,10 @@ TEST_F(MoveProfile, CircleKindsTravelAsArcWithMarkers) {
   };
   service.setCircularLoopTimes(7);
   const Case cases[] = {
-      {ARC, 1.0f, 0}, {CIRCLE, 1.0f, 7}, {ARC_ORI_ROTATED, -1.0f, 0}, {CIRCLE_ORI_ROTATED, -1.0f, 1},
+      {ARC, 1.0f, 0},
+      {CIRCLE, 1.0f, 7},
+      {ARC_ORI_ROTATED, -1.0f, 0},
+      {CIRCLE_ORI_ROTATED, -1.0f, 1},
       {ORI_POSITION_ROTATE_CIRCUMFERENCE, -1.0f, 1},
   };
   for (const Case& c : cases) {
@@ -256,7 +282,7 @@ TEST_F(MoveProfile, LimitKindFollowsModeAndTrack) {
     int sub;
     bool joint;
   };
-  const Case cases[] = {{MODEL, 0, false},  {MODEL, 9, false}, {MODEP, 2, false}, {MODEP, 5, false},
+  const Case cases[] = {{MODEL, 0, false},   {MODEL, 9, false}, {MODEP, 2, false}, {MODEP, 5, false},
                         {MODEP, 101, false}, {MODEP, 6, true},  {MODEP, 7, true},  {MODEP, 10, true},
                         {MODEP, 0, true},    {MODEP, 12, true}, {MODEJ, 3, true},  {NO_MOVEMODE, 3, true}};
   for (const Case& c : cases) {
@@ -279,8 +305,8 @@ TEST_F(MoveProfile, ArrivalAheadByDistanceOrTimeMakesSingleMovesTracking) {
        arrival_ahead_distance, 0.05},
       {[](RobotMoveService& s) { return s.setArrivalAheadTimeMode(0.2); }, MODEL, NO_TRACK, TRACKING,
        arrival_ahead_time, 0.2},
-      {[](RobotMoveService& s) { return s.setArrivalAheadDistanceMode(0.05); }, MODEP, CARTESIAN_MOVEP,
-       CARTESIAN_MOVEP, arrival_ahead_distance, 0.05},
+      {[](RobotMoveService& s) { return s.setArrivalAheadDistanceMode(0.05); }, MODEP, CARTESIAN_MOVEP, CARTESIAN_MOVEP,
+       arrival_ahead_distance, 0.05},
       {[](RobotMoveService& s) { return s.setArrivalAheadBlendDistanceMode(0.01); }, MODEJ, NO_TRACK, NO_TRACK,
        arrival_ahead_blend_distance, 0.01},
       {[](RobotMoveService& s) { return s.setNoArrivalAhead(); }, MODEJ, NO_TRACK, NO_TRACK, arrival_ahead_none, 0.0},

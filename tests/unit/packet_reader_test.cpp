@@ -1,3 +1,5 @@
+#include "transport/packet_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "support/log_capture.h"
-#include "transport/packet_reader.h"
 #include "transport/robotcommunicationclient.h"
 
 namespace {
@@ -70,7 +71,9 @@ TEST(PacketReader, DeliversWhatTheFramingRulesFind) {
       {"a length of 1 to 11 delivers nothing", kStart + le32(5) + "abcde" + packet(22, body), {delivered}, 0},
       {"a stream that ends inside the body", packet(22, body).substr(0, 15), {}, 0},
       {"a stream that ends inside the length field", kStart + "\x10\x00", {}, 0},
-      {"a length past the buffer ends the connection", packet(22, std::string(100, 'x')) + packet(22, body), {},
+      {"a length past the buffer ends the connection",
+       packet(22, std::string(100, 'x')) + packet(22, body),
+       {},
        ruko::kPacketCloseConnection},
       {"a length exactly the buffer is read", packet(22, std::string(52, 'x')), {le32(22) + std::string(52, 'x')}, 0},
   };
@@ -87,7 +90,7 @@ TEST(PacketReader, EachStrayByteCostsOneReadAndItsTwoLines) {
   ruko::test::LogCapture capture;
   const ReadRun run = readAll(std::string("xyz") + packet(22, "\x08\x01"));
   ASSERT_EQ(run.packets.size(), 1u);
-  EXPECT_EQ(run.calls, 3 + 1 + 1);  // three slides, the packet, the end
+  EXPECT_EQ(run.calls, 3 + 1 + 1);                                           // three slides, the packet, the end
   EXPECT_EQ(capture.count("sdk communication log: Recv Header error."), 4);  // three slides and the end
 }
 

@@ -47,9 +47,9 @@ static_assert(allPlain<JointStatus, RobotDiagnosis, RobotDevInfo, RobotSafetyCon
 static_assert(allPlain<JointVelcAccParam, MoveProfile_t, WeaveMove, RegulateSpeedModeParamConfig_t, AdmittancePatam_t,
                        RangeOfMotion, JointRangeOfMotion>());
 static_assert(allPlain<RobotIoDesc, RobotDiagnosisIODesc, RobotAnalogIODesc>());
-static_assert(allPlain<Pos, cartesianPos_U, Ori, Rpy, ToolInEndDesc, wayPoint_S, PositionAndQuaternion, JointParam,
-                       ToolInertia, ToolDynamicsParam, MoveRelative, CoordCalibrateByJointAngleAndTool,
-                       FlangeAndToolInfo>());
+static_assert(
+    allPlain<Pos, cartesianPos_U, Ori, Rpy, ToolInEndDesc, wayPoint_S, PositionAndQuaternion, JointParam, ToolInertia,
+             ToolDynamicsParam, MoveRelative, CoordCalibrateByJointAngleAndTool, FlangeAndToolInfo>());
 static_assert(allPlain<RobotInfo, RobotDynamicsParameters, RobotHandguidingParameters, RobotKinematicsParameters,
                        RobotFrictionParameters, RobotBaseParameters, RobotJointsParameter>());
 static_assert(allPlain<::RobotMoveProfile, ::joint_cart_U, ::cartesian_Ori_U, ::RobotToolAllIOStatus,

@@ -1,6 +1,8 @@
 // The receive thread's buffered byte source against a scripted stream: however the stream's bytes are cut
 // into receives, the unframing delivers exactly what it delivers from the whole stream in memory.
 
+#include "transport/receive_buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "support/fake_controller.h"
 #include "support/log_capture.h"
 #include "transport/packet_reader.h"
-#include "transport/receive_buffer.h"
 #include "transport/socket_io.h"
 
 namespace {
@@ -23,10 +24,14 @@ using ruko::test::framePacket;
 using ruko::test::framePacketWithLength;
 
 // What the unframing hands on for a packet: the command type, then the body.
-std::string delivered(int32_t type, const std::string& body) { return framePacket(type, body).substr(8, 4 + body.size()); }
+std::string delivered(int32_t type, const std::string& body) {
+  return framePacket(type, body).substr(8, 4 + body.size());
+}
 
 // A start marker and a length field.
-std::string header(int32_t lengthField) { return framePacketWithLength(lengthField, 0, "").substr(0, 8); }
+std::string header(int32_t lengthField) {
+  return framePacketWithLength(lengthField, 0, "").substr(0, 8);
+}
 
 // A stream as a socket hands it over: the bytes arrive in segments, a recv() returns at most the rest of the
 // segment it is in, the first call into each segment is interrupted by a signal, and after the last one
@@ -134,9 +139,9 @@ TEST(BufferedByteSource, EndingStreamsEndAsFromMemory) {
   ruko::test::LogCapture capture;
   const std::string body = "\x08\x01";
   const std::string cases[] = {
-      framePacket(22, body).substr(0, 15),                                           // inside the body
-      header(16).substr(0, 6),                                                       // inside the length field
-      std::string("\xEE\xCC", 2),                                                   // inside a start marker
+      framePacket(22, body).substr(0, 15),                                              // inside the body
+      header(16).substr(0, 6),                                                          // inside the length field
+      std::string("\xEE\xCC", 2),                                                       // inside a start marker
       framePacket(22, body) + framePacketWithLength(0, 2, "") + framePacket(22, body),  // a length field of 0
       framePacket(22, body) + framePacket(22, std::string(200, 'x')),  // a length beyond the packet buffer
   };

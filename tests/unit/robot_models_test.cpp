@@ -9,12 +9,12 @@
 #include "geometry/robotutilservice.h"
 #include "kinematics/ikfunc.h"
 #include "kinematics/kinematic_store.h"
-#include "util/server_version_code.h"
 #include "log_capture.h"
 #include "ruko_sdk/robot_error.h"
 #include "ruko_sdk/robot_parameter_types.h"
 #include "ruko_sdk/robot_status_types.h"
 #include "util/log.h"
+#include "util/server_version_code.h"
 
 namespace pub = ruko_robot_namespace;
 

@@ -2,7 +2,6 @@
 // predecessor, the jump filter of the facade's reader and what each failure leaves behind. Every file is
 // written by the test from forward kinematics of a known joint path.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -28,7 +27,9 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kDeg = 180 / kPi;
 const double kHome[6] = {0.1, -0.3, 1.6, 0.3, 1.5, 0.2};
 
-ToolInEndDesc tool() { return ToolInEndDesc{Pos{0.01, -0.02, 0.12}, Ori{1, 0, 0, 0}}; }
+ToolInEndDesc tool() {
+  return ToolInEndDesc{Pos{0.01, -0.02, 0.12}, Ori{1, 0, 0, 0}};
+}
 
 // The known joint path: kHome with every joint moving a little per point.
 std::vector<std::vector<double>> jointPath(int n) {
@@ -120,12 +121,9 @@ struct RpyLineCase {
 
 TEST(TrackLineReaders, EachReaderKeepsItsOwnCountRule) {
   const RpyLineCase cases[] = {
-      {"  100   200 300 0 90 0 ", true, true},
-      {"100 200 300 0 90 0 7", false, true},
-      {"100\t200\t300\t0\t90\t0", false, false},
-      {"", false, false},
-      {"100 200 300 0 90", false, false},
-      {"100 200 300 0 90 abc", true, true},
+      {"  100   200 300 0 90 0 ", true, true},   {"100 200 300 0 90 0 7", false, true},
+      {"100\t200\t300\t0\t90\t0", false, false}, {"", false, false},
+      {"100 200 300 0 90", false, false},        {"100 200 300 0 90 abc", true, true},
       {"100 200 300 0 90 0\r", true, true},
   };
   for (const RpyLineCase& c : cases) {
@@ -159,8 +157,12 @@ TEST(TrackLineReaders, QuaternionLineNeedsExactlySevenFields) {
     int size;  // -1: accepted
   };
   const Case cases[] = {
-      {"0.1, 0.2, 0.3, 1, 0, 0, 0", -1}, {"0.1,0.2,0.3,1,0,0,0,", -1}, {"0.1,0.2,0.3,1,0,0", 6},
-      {"0.1,0.2,0.3,1,0,0,0,5", 8},      {"", 0},                      {"0.1 0.2 0.3 1 0 0 0", 1},
+      {"0.1, 0.2, 0.3, 1, 0, 0, 0", -1},
+      {"0.1,0.2,0.3,1,0,0,0,", -1},
+      {"0.1,0.2,0.3,1,0,0", 6},
+      {"0.1,0.2,0.3,1,0,0,0,5", 8},
+      {"", 0},
+      {"0.1 0.2 0.3 1 0 0 0", 1},
   };
   for (const Case& c : cases) {
     ruko::test::LogCapture log;
@@ -182,8 +184,8 @@ TEST(TrackLineReaders, QuaternionLineNeedsExactlySevenFields) {
 // on texts where reading the line in place could run past a field: white space before a blank separator, a
 // separator that can belong to a number.
 TEST(TrackLineReaders, NumberFieldsReadAsGetlineAndAtof) {
-  const char* texts[] = {"1 2 3",   " \t 5 6", "\t 7",    "1.5.2.5", "12131",  "1e5,2e-3,", ",,",
-                         "  ",      "",        "nan inf", "0x1p3 4", "1\r",    "-.5 +.5", "1,\t,2"};
+  const char* texts[] = {"1 2 3", " \t 5 6", "\t 7",    "1.5.2.5", "12131", "1e5,2e-3,", ",,",
+                         "  ",    "",        "nan inf", "0x1p3 4", "1\r",   "-.5 +.5",   "1,\t,2"};
   const char separators[] = {' ', ',', '.', '1', '\t'};
   for (const char* text : texts) {
     for (char separator : separators) {
@@ -217,7 +219,8 @@ TEST(TrackLineReaders, NumberFieldsReadAsGetlineAndAtof) {
 
 TEST_F(TrackFile, BothFormatsSolveTheKnownJointPath) {
   const auto path = jointPath(12);
-  for (POSITION_ORIENTATION_TYPE type : {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, POSITION_M_AND_QUATERNION_COMMA_SPLIT}) {
+  for (POSITION_ORIENTATION_TYPE type :
+       {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, POSITION_M_AND_QUATERNION_COMMA_SPLIT}) {
     std::vector<Point> points;
     ASSERT_EQ(TarvekServices::parseFileAsRoadpointSet(write(poseFile(12, type)).c_str(), type, kHome, tool(), points),
               ErrnoSucc);
@@ -272,8 +275,8 @@ TEST_F(TrackFile, MalformedFilesGiveTheirCodeAndKeepThePointsBefore) {
        "sdk log: track file value is not finite, lineIndex = 3", 2},
       {"overflow", goodQ + "1e999,0,0,1,0,0,0\n", POSITION_M_AND_QUATERNION_COMMA_SPLIT, ErrCode_ParamError,
        "sdk log: track file value is not finite, lineIndex = 3", 2},
-      {"line too long", good + std::string(5000, '1') + "\n", POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT,
-       ErrCode_ParamError, "sdk log: track file line longer than 4095 bytes, lineIndex = 3", 2},
+      {"line too long", good + std::string(5000, '1') + "\n", POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, ErrCode_ParamError,
+       "sdk log: track file line longer than 4095 bytes, lineIndex = 3", 2},
       {"unreachable", good + "9000 0 0 0 0 0\n", POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, ErrCode_IkFailed,
        "sdk log: Tcp ik failed. lineIndex:3", 3},
   };
@@ -304,9 +307,9 @@ TEST_F(TrackFile, RefusedBeforeReadingAnything) {
                                                     points),
             ErrCode_ParamError);
   EXPECT_TRUE(log.contains("sdk log: track file could not be read, path=" + dir, LL_ERROR));
-  EXPECT_EQ(TarvekServices::parseFileAsRoadpointSet(nullptr, POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, kHome, tool(),
-                                                    points),
-            ErrCode_ParamError);
+  EXPECT_EQ(
+      TarvekServices::parseFileAsRoadpointSet(nullptr, POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, kHome, tool(), points),
+      ErrCode_ParamError);
   EXPECT_EQ(TarvekServices::parseFileAsRoadpointSet(file.c_str(), POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, nullptr,
                                                     tool(), points),
             ErrCode_ParamError);
@@ -339,10 +342,10 @@ TEST_F(TrackFile, JumpFilterComparesWithThePreviousAcceptedValues) {
   // x, y, z in mm, rx, ry, rz in degrees; a tool pointing down with a yaw near the wrap-around.
   const std::string text =
       "400 100 300 180 0 179\n"
-      "406 100 300 180 0 179\n"       // x jumps 6 mm: previous x
-      "404 100 300 180 0 -179\n"      // 4 mm from the accepted 400 passes; yaw 179 -> -179 wraps and passes
-      "404 100 300 180 0 -159\n"      // a 20 degree yaw step: previous yaw
-      "404 100 300 180 0 -164.5\n";   // 14.5 degrees from the accepted -179: passes
+      "406 100 300 180 0 179\n"      // x jumps 6 mm: previous x
+      "404 100 300 180 0 -179\n"     // 4 mm from the accepted 400 passes; yaw 179 -> -179 wraps and passes
+      "404 100 300 180 0 -159\n"     // a 20 degree yaw step: previous yaw
+      "404 100 300 180 0 -164.5\n";  // 14.5 degrees from the accepted -179: passes
   std::vector<Point> points;
   ASSERT_EQ(TarvekServices::handlePosesFromFileWithJumpFilter(write(text).c_str(), kHome, tool(), points), ErrnoSucc);
   ASSERT_EQ(points.size(), 5u);
@@ -392,11 +395,16 @@ TEST(TrackNumberFields, EveryFieldMustBeAWholeNumber) {
     bool numbers;
   };
   const Case cases[] = {
-      {"  331.5  -110.5 12 180 0 90 ", ' ', true}, {"331.5 -110.5 abc 180 0 90", ' ', false},
-      {"331.5 -110.5 12x 180 0 90", ' ', false},   {"1e3 -2.5E-1 +7 .5 5. 0\r", ' ', true},
-      {"1 2 - 4", ' ', false},                     {"0.1, 0.2 ,0.3,1,0,0,0,", ',', true},
-      {"0.1,,0.3", ',', false},                    {"0.1,0.2x,0.3", ',', false},
-      {"0.1,0.2,0.3 4", ',', false},               {"", ' ', true},
+      {"  331.5  -110.5 12 180 0 90 ", ' ', true},
+      {"331.5 -110.5 abc 180 0 90", ' ', false},
+      {"331.5 -110.5 12x 180 0 90", ' ', false},
+      {"1e3 -2.5E-1 +7 .5 5. 0\r", ' ', true},
+      {"1 2 - 4", ' ', false},
+      {"0.1, 0.2 ,0.3,1,0,0,0,", ',', true},
+      {"0.1,,0.3", ',', false},
+      {"0.1,0.2x,0.3", ',', false},
+      {"0.1,0.2,0.3 4", ',', false},
+      {"", ' ', true},
   };
   for (const Case& c : cases) {
     const std::string text = c.text;
@@ -411,12 +419,9 @@ TEST_F(TrackFile, AFieldThatIsNotANumberFailsItsLineWithTheLineNumber) {
     const char* bad;  // replaces the third field (z) of line 2
   };
   const Case cases[] = {
-      {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, false, "abc"},
-      {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, false, "12x"},
-      {POSITION_M_AND_QUATERNION_COMMA_SPLIT, false, "abc"},
-      {POSITION_M_AND_QUATERNION_COMMA_SPLIT, false, "0.3x"},
-      {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, true, "abc"},
-      {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, true, "12x"},
+      {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, false, "abc"}, {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, false, "12x"},
+      {POSITION_M_AND_QUATERNION_COMMA_SPLIT, false, "abc"}, {POSITION_M_AND_QUATERNION_COMMA_SPLIT, false, "0.3x"},
+      {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, true, "abc"},  {POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT, true, "12x"},
   };
   for (const Case& c : cases) {
     const char separator = c.type == POSITION_MM_AND_RPY_ANGLE_SPACE_SPLIT ? ' ' : ',';
@@ -452,8 +457,7 @@ TEST_F(TrackFile, JumpFilterWarnsHowManyPointsItHeldAndTheFirstLine) {
       "400 100 300 180 0 179\n450 100 300 180 0 179\n500 100 300 180 0 179\n"
       "550 100 300 180 0 179\n600 100 300 180 0 179\n";
   std::vector<Point> points;
-  ASSERT_EQ(TarvekServices::handlePosesFromFileWithJumpFilter(write(coarse).c_str(), kHome, tool(), points),
-            ErrnoSucc);
+  ASSERT_EQ(TarvekServices::handlePosesFromFileWithJumpFilter(write(coarse).c_str(), kHome, tool(), points), ErrnoSucc);
   EXPECT_EQ(log.count("jump filter held 4 points back", LL_WARN), 1);
   EXPECT_TRUE(log.contains("first lineIndex = 2", LL_WARN));
   log.clear();
@@ -474,14 +478,10 @@ TEST(TrackJointLines, FewerThanSixNumbersAreRefusedWithTheLineNumber) {
     int code;
   };
   const Case cases[] = {
-      {"0.1,0.2,0.3,0.4,0.5,0.6", ErrnoSucc},
-      {" 0.1 , 0.2 ,0.3, 0.4,0.5 ,0.6 ", ErrnoSucc},
-      {"0.1,0.2,0.3,0.4,0.5", ErrCode_ParamError},
-      {"", ErrCode_ParamError},
-      {"0.1,0.2,x,0.4,0.5,0.6", ErrCode_ParamError},
-      {"0.1,0.2,0.3,0.4,0.5,0.6abc", ErrCode_ParamError},
-      {"0.1,0.2,0.3,0.4,0.5,0.6x", ErrCode_ParamError},
-      {"0.1;0.2;0.3;0.4;0.5;0.6\r", ErrnoSucc},
+      {"0.1,0.2,0.3,0.4,0.5,0.6", ErrnoSucc},           {" 0.1 , 0.2 ,0.3, 0.4,0.5 ,0.6 ", ErrnoSucc},
+      {"0.1,0.2,0.3,0.4,0.5", ErrCode_ParamError},      {"", ErrCode_ParamError},
+      {"0.1,0.2,x,0.4,0.5,0.6", ErrCode_ParamError},    {"0.1,0.2,0.3,0.4,0.5,0.6abc", ErrCode_ParamError},
+      {"0.1,0.2,0.3,0.4,0.5,0.6x", ErrCode_ParamError}, {"0.1;0.2;0.3;0.4;0.5;0.6\r", ErrnoSucc},
   };
   for (const Case& c : cases) {
     ruko::test::LogCapture log;

@@ -4,20 +4,20 @@
 // range: nominal lengths, lengths a controller reports, calibration deltas, and the arm of a simulator login.
 
 #include <gtest/gtest.h>
-#include <kdl/chain.hpp>
-#include <kdl/chainfksolverpos_recursive.hpp>
-#include <kdl/frames.hpp>
-#include <kdl/tree.hpp>
-#include <kdl_parser/kdl_parser.hpp>
+#include <unistd.h>
 #include <urdf_parser/urdf_parser.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <kdl/chain.hpp>
+#include <kdl/chainfksolverpos_recursive.hpp>
+#include <kdl/frames.hpp>
+#include <kdl/tree.hpp>
+#include <kdl_parser/kdl_parser.hpp>
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "kinematics/robot_models.h"
@@ -78,8 +78,8 @@ struct Deviation {
 
 Deviation deviation(const KDL::Frame& frame, const rn::Pos& p, const rn::Ori& q) {
   Deviation d;
-  d.position = std::sqrt(std::pow(frame.p.x() - p.x, 2) + std::pow(frame.p.y() - p.y, 2) +
-                         std::pow(frame.p.z() - p.z, 2));
+  d.position =
+      std::sqrt(std::pow(frame.p.x() - p.x, 2) + std::pow(frame.p.y() - p.y, 2) + std::pow(frame.p.z() - p.z, 2));
   KDL::Vector axis;
   d.rotation = (rotationOf(q).Inverse() * frame.M).GetRotAngle(axis);
   return d;
@@ -139,9 +139,9 @@ void expectDescriptionMatches(const ruko::ArmKinematics& arm, const ruko::ArmKin
     if (options.withTool) {
       rn::Pos tcpPosition{};
       rn::Ori tcpOrientation{};
-      ASSERT_EQ(arm.baseToBaseAdditionalTool(wp.cartPos.position, wp.orientation, options.tool, tcpPosition,
-                                             tcpOrientation),
-                rn::ErrnoSucc);
+      ASSERT_EQ(
+          arm.baseToBaseAdditionalTool(wp.cartPos.position, wp.orientation, options.tool, tcpPosition, tcpOrientation),
+          rn::ErrnoSucc);
       ASSERT_GE(tcpSolver->JntToCart(joints, frame), 0);
       const Deviation t = deviation(frame, tcpPosition, tcpOrientation);
       d.position = std::fmax(d.position, t.position);
@@ -170,7 +170,9 @@ rn::RobotKinematicsParameters calibrationDeltas(unsigned seed) {
 
 class EveryModel : public ::testing::TestWithParam<std::string> {};
 
-TEST(UrdfModels, AllSixteenAnalyticModelsAreCovered) { EXPECT_EQ(analyticModels().size(), 16u); }
+TEST(UrdfModels, AllSixteenAnalyticModelsAreCovered) {
+  EXPECT_EQ(analyticModels().size(), 16u);
+}
 
 TEST_P(EveryModel, NominalDescriptionMatchesForwardKinematics) {
   expectDescriptionMatches(ruko::ArmKinematics(GetParam()), ruko::ArmKinematics::UrdfOptions(), 1);

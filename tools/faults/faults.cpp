@@ -14,7 +14,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
-#include <csignal>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -24,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -297,9 +297,7 @@ struct Session {
   }
   static void onJointStatus(const rrn::JointStatus*, int, void* self) { ++static_cast<Session*>(self)->pushes; }
 
-  Clock::time_point firstDisconnect() const {
-    return Clock::time_point(Clock::duration(firstDisconnectNs.load()));
-  }
+  Clock::time_point firstDisconnect() const { return Clock::time_point(Clock::duration(firstDisconnectNs.load())); }
 
   // The simulator may still be starting: a refused connect is tried again.
   int login(int port = kSimPort) {
@@ -394,7 +392,7 @@ class Call {
 
 struct Row {
   std::string fault;
-  std::string code = "-";     // the waiting call's return code
+  std::string code = "-";       // the waiting call's return code
   double faultToReturnMs = -1;  // the fault to that return (or to the disconnect event when no call waits)
   int disconnectEvents = -1;
   std::string relogin = "-";  // a new login on the same object afterwards
@@ -508,8 +506,8 @@ Row controllerFrozen(Context& ctx) {
   row.relogin = std::to_string(s.login());
   rrn::RobotState state{};
   const int after = s.robot.robotServiceGetRobotCurrentState(state);
-  row.note = "resumed " + std::to_string(static_cast<int>(msSince(fault) / 1000)) + " s after; request after login: " +
-             std::to_string(after);
+  row.note = "resumed " + std::to_string(static_cast<int>(msSince(fault) / 1000)) +
+             " s after; request after login: " + std::to_string(after);
   row.pass = call.result() == rrn::ErrCode_SocketDisconnect && lostAsPromised(row) && after == 0;
   s.robot.robotServiceLogout();
   return row;
@@ -603,7 +601,8 @@ Row cycles(Context& ctx, int total) {
     if (rc != 0 || !s.waitForDisconnects(round + 1, std::chrono::milliseconds(kDeadlineMs) + 5s)) {
       ++failures;
       std::lock_guard<std::mutex> lock(failureMutex);
-      if (firstFailure.empty()) firstFailure = "login " + std::to_string(rc) + ", events " + std::to_string(s.disconnects);
+      if (firstFailure.empty())
+        firstFailure = "login " + std::to_string(rc) + ", events " + std::to_string(s.disconnects);
       return;
     }
     const auto took = Clock::now() - loggedIn;
@@ -639,10 +638,10 @@ Row cycles(Context& ctx, int total) {
   row.disconnectEvents = events;
   row.relogin = "every cycle";
   char note[256];
-  std::snprintf(note, sizeof(note),
-                "deadline %d ms; longest login-to-event shown; %.0f s; fds %ld -> %ld, threads %ld -> %ld, RSS %ld -> %ld KiB",
-                kDeadlineMs, msSince(start) / 1000, fdsBefore, fdsAfter, threadsBefore, threadsAfter, rssBefore,
-                rssAfter);
+  std::snprintf(
+      note, sizeof(note),
+      "deadline %d ms; longest login-to-event shown; %.0f s; fds %ld -> %ld, threads %ld -> %ld, RSS %ld -> %ld KiB",
+      kDeadlineMs, msSince(start) / 1000, fdsBefore, fdsAfter, threadsBefore, threadsAfter, rssBefore, rssAfter);
   row.note = note;
   if (!firstFailure.empty()) row.note += "; first failure: " + firstFailure;
   row.pass = failures == 0 && lostLate == 0 && events == rounds * kFacades && fdsAfter == fdsBefore &&

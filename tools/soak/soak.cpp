@@ -6,13 +6,14 @@
 //   ruko_soak [seconds, default 600]
 // Exit code 0 when all holds; one line per second of progress on standard output.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "ruko_sdk/serviceinterface.h"
@@ -115,20 +116,20 @@ int main(int argc, char** argv) {
     robot.robotServiceRegisterRealTimeRoadPointCallback(nullptr, nullptr);
     const long endKiB = residentKiB();
     const auto settle = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < settle &&
-           (g_jointStatus.load() < sim.pushesMade(3) || g_waypoints.load() < sim.pushesMade(7) ||
-            g_events.load() < injected)) {
+    while (Clock::now() < settle && (g_jointStatus.load() < sim.pushesMade(3) ||
+                                     g_waypoints.load() < sim.pushesMade(7) || g_events.load() < injected)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const uint64_t madeStatus = sim.pushesMade(3);
     const uint64_t madeAngles = sim.pushesMade(7);
-    std::printf("joint status: %llu made, %llu received; joint angles: %llu made, %llu received; events: %llu sent, "
-                "%llu received; requests: %llu, %llu failed; RSS after warm-up %ld KiB, at the end %ld KiB\n",
-                static_cast<unsigned long long>(madeStatus), static_cast<unsigned long long>(g_jointStatus.load()),
-                static_cast<unsigned long long>(madeAngles), static_cast<unsigned long long>(g_waypoints.load()),
-                static_cast<unsigned long long>(injected), static_cast<unsigned long long>(g_events.load()),
-                static_cast<unsigned long long>(g_requests.load()),
-                static_cast<unsigned long long>(g_requestErrors.load()), warmKiB, endKiB);
+    std::printf(
+        "joint status: %llu made, %llu received; joint angles: %llu made, %llu received; events: %llu sent, "
+        "%llu received; requests: %llu, %llu failed; RSS after warm-up %ld KiB, at the end %ld KiB\n",
+        static_cast<unsigned long long>(madeStatus), static_cast<unsigned long long>(g_jointStatus.load()),
+        static_cast<unsigned long long>(madeAngles), static_cast<unsigned long long>(g_waypoints.load()),
+        static_cast<unsigned long long>(injected), static_cast<unsigned long long>(g_events.load()),
+        static_cast<unsigned long long>(g_requests.load()), static_cast<unsigned long long>(g_requestErrors.load()),
+        warmKiB, endKiB);
     ok = g_jointStatus.load() == madeStatus && g_waypoints.load() == madeAngles && g_events.load() == injected &&
          g_requestErrors.load() == 0 && g_requests.load() > 0 && endKiB - warmKiB < 8 * 1024;
     robot.robotServiceLogout();
