@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ clang libclang-rt-dev cmake make pkg-config binutils protobuf-compiler libprotobuf-dev libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev file
+packages=(g++ clang clang-format libclang-rt-dev cmake make pkg-config binutils protobuf-compiler libprotobuf-dev libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev file
           libcpp-httplib-dev libjs-three chromium chromium-driver python3-selenium
           python3-dev pybind11-dev python3-pytest python3-numpy libcli11-dev ccache doxygen
           liburdfdom-tools liburdfdom-dev libkdl-parser-dev liborocos-kdl-dev python3-setuptools python3-wheel python3-venv python3-build python3-mypy)

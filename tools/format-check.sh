@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks every tracked C++ source against .clang-format and lists the files that differ; fails if any does.
-# With --fix it formats them in place instead. Not yet a stage of .ci/run: the tree is formatted once first.
+# With --fix it formats them in place instead. A stage of .ci/run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.cc' '*.hpp')
