@@ -527,25 +527,31 @@ class Robot:
         self._limits(q, "line move", check_limits)
         self._joint_move("robotServiceLineMove", q, "line move", speed, acceleration, blocking, timeout, True)
 
-    def move_relative(self, offset: _Vector, frame: str = "base", speed: Optional[float] = None,
+    def move_relative(self, offset: _Vector, frame: Union[str, _Vector] = "base", speed: Optional[float] = None,
                       acceleration: Optional[float] = None, blocking: bool = True, timeout: Optional[float] = None,
                       check_limits: Optional[bool] = None) -> None:
         """Straight move by ``offset`` from where the tool centre point is: ``[dx, dy, dz]`` (metres) or
         ``[dx, dy, dz, rx, ry, rz]`` (also a rotation, radians, roll-pitch-yaw).
 
         ``frame="base"``: along the base axes, the rotation about the base axes at the tool centre point;
-        ``frame="tool"``: along and about the tool's own axes. Other arguments as for move_line."""
+        ``frame="tool"``: along and about the tool's own axes; a user frame, given as its pose
+        ``[x, y, z, rx, ry, rz]`` in the base frame (metres, radians): along and about that frame's axes at the
+        tool centre point. Other arguments as for move_line."""
         values = [float(v) for v in offset]
         if len(values) not in (3, 6):
             raise ValueError("offset must be 3 or 6 numbers, got %d" % len(values))
         delta = geo.frame_of(geo.numbers(values + [0.0] * (6 - len(values)), 6, "offset"))
+        if isinstance(frame, str) and frame not in ("base", "tool"):
+            raise ValueError('frame must be "base", "tool" or a user frame [x, y, z, rx, ry, rz], not %r' % (frame,))
+        if not isinstance(frame, str):
+            # The offset's axes are the user frame's: its translation and rotation seen from the base.
+            axes = geo.frame_of(geo.numbers(frame, 6, "frame"))[1]
+            delta = (geo.mat_vec(axes, delta[0]), geo.mat_mul(geo.mat_mul(axes, delta[1]), geo.transpose(axes)))
         current = geo.frame_of(self.pose)
-        if frame == "base":
-            target = ([current[0][i] + delta[0][i] for i in range(3)], geo.mat_mul(delta[1], current[1]))
-        elif frame == "tool":
+        if isinstance(frame, str) and frame == "tool":
             target = geo.compose(current, delta)
         else:
-            raise ValueError('frame must be "base" or "tool", not %r' % (frame,))
+            target = ([current[0][i] + delta[0][i] for i in range(3)], geo.mat_mul(delta[1], current[1]))
         self.move_line(geo.pose_of(target), speed, acceleration, blocking, timeout, check_limits)
 
     def _path(self, joints: List[List[float]], kind: Any, what: str, speed: Optional[float],

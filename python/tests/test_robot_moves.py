@@ -198,7 +198,8 @@ def test_speed_sets_how_long_a_joint_move_takes(robot):
     (lambda r: r.move_joint(HOME, speed=-1), "speed must be a positive"),
     (lambda r: r.move_line([0.3, 0, 0.3], speed=0.1), "pose must be 6 numbers"),
     (lambda r: r.move_relative([0, 0]), "offset must be 3 or 6 numbers"),
-    (lambda r: r.move_relative([0, 0, 0.01], frame="world"), 'frame must be "base" or "tool"'),
+    (lambda r: r.move_relative([0, 0, 0.01], frame="world"), 'frame must be "base", "tool" or a user frame'),
+    (lambda r: r.move_relative([0, 0, 0.01], frame=[0, 0, 0]), "frame"),
     (lambda r: r.payload(-1.0), "mass must be"),
     (lambda r: setattr(r, "collision_class", 11), "collision class must be 1 to 10"),
 ])
@@ -220,6 +221,8 @@ def test_non_blocking_move_returns_at_once_and_is_moving(robot):
     ("base", [0.02, -0.03, 0.0], [0.02, -0.03, 0.0]),
     # At HOME the flange's z axis points down: +z of the tool is -z of the base.
     ("tool", [0.0, 0.0, 0.04], [0.0, 0.0, -0.04]),
+    # A user frame turned 90 degrees about the base z axis (and placed elsewhere): its x is the base's y.
+    ([0.3, -0.2, 0.1, 0.0, 0.0, math.pi / 2], [0.03, 0.0, 0.0], [0.0, 0.03, 0.0]),
 ])
 def test_relative_moves_follow_the_frame(robot, frame, offset, moved):
     before = robot.pose
