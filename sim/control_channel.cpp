@@ -122,8 +122,14 @@ std::string setInput(const std::vector<std::string>& w, const NameRun (&names)[N
   int index = 0;
   if (w.size() != 3) return "error usage: " + w[0] + (digital ? " ADDR|NAME 0|1" : " ADDR|NAME VALUE");
   if (!inputAddress(w[1], names, &index)) {
-    return "error " + w[0] + ": no input named " + w[1] + " (an address, or a name such as " + names[0].prefix +
-           std::to_string(names[0].first) + ")";
+    // The names to try: the first and last of each run.
+    std::string known;
+    for (const NameRun& run : names) {
+      known += (known.empty() ? "" : ", ") + std::string(run.prefix) + std::to_string(run.first);
+      if (run.count > 1) known += "-" + std::string(run.prefix) + std::to_string(run.first + run.count - 1);
+    }
+    return "error " + w[0] + ": no input " + w[1] + " (an address 0 to " + std::to_string(count - 1) + ", or " + known +
+           ")";
   }
   if (index < 0 || static_cast<size_t>(index) >= count) {
     return "error " + w[0] + ": no input " + w[1] + " (0 to " + std::to_string(count - 1) + ")";
