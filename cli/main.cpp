@@ -19,8 +19,9 @@ constexpr int kUsageError = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
-  rukocli::installInterruptHandling();  // before the library starts any thread
+  // The output stream first: the signal thread reads it, and starting that thread publishes it.
   rukocli::separateLibraryOutput();
+  rukocli::installInterruptHandling();  // before the library starts any thread
   rukocli::Connection c;
 
   CLI::App app{"ruko: query, start and move a ruko arm (or ruko-sim) from the shell."};
