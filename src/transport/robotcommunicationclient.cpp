@@ -220,6 +220,7 @@ void RobotCommunicationClient::stopReceiveThreadLocked() {
 }
 
 int RobotCommunicationClient::connectCommunicationServer() {
+  m_lastConnectError.store(0);
   in_addr address{};
   if (inet_pton(AF_INET, m_serverIP.c_str(), &address) != 1) {
     ruko::logPrint(LL_ERROR, "sdk communication log: Server address is not a dotted IPv4 address: %s",
@@ -232,6 +233,7 @@ int RobotCommunicationClient::connectCommunicationServer() {
   }
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
+    m_lastConnectError.store(errno);
     return -1;
   }
   sockaddr_in server{};
@@ -249,6 +251,7 @@ int RobotCommunicationClient::connectCommunicationServer() {
   setSocketLiveness(fd, m_heartbeatIdle, m_linkDeadline);
   setSocketTimeouts(fd, timing);
   if (connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof(server)) != 0) {
+    m_lastConnectError.store(errno);
     close(fd);
     return -1;
   }

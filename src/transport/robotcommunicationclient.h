@@ -43,6 +43,8 @@ class RobotCommunicationClient {
 
   // 0, or ErrCode_Failed when already connected or the connect is impossible.
   int connectRobotServer();
+  // The system's error number of the last connect attempt that failed in the system call (0: none did).
+  int lastConnectError() const { return m_lastConnectError.load(); }
   // Ends the receive thread and closes the socket; always 0. The thread has ended when this returns,
   // unless it is called on the receive thread itself (then the next connect, disconnect or the destructor
   // joins it).
@@ -106,6 +108,7 @@ class RobotCommunicationClient {
   // The application's liveness choice in milliseconds; 0: the timing table's.
   std::atomic<long long> m_chosenHeartbeatIdleMs{0};
   std::atomic<long long> m_chosenLinkDeadlineMs{0};
+  std::atomic<int> m_lastConnectError{0};
   // The values of the current connection, fixed at its connect (read by its receive thread).
   std::chrono::milliseconds m_heartbeatIdle{0};
   std::chrono::milliseconds m_linkDeadline{0};

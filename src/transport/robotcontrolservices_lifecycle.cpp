@@ -1,6 +1,9 @@
 // Login, handshake, start-up, shut-down and logout.
+#include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -63,6 +66,11 @@ int RobotControlServices::loginService(const char* host, int port, const std::st
   setServerPort(port);
   if (connectRobotServer() != ErrnoSucc) {
     ruko::logPrint(LL_ERROR, "sdk log: Login service connect server failed.");
+    const int error = lastConnectError();
+    std::string why = "cannot connect to " + address + ":" + std::to_string(port);
+    if (error != 0) why += ": " + std::system_category().message(error);
+    if (error == ECONNREFUSED) why += " (is the controller, or ruko-sim, running there?)";
+    setLoginFailure(ErrCode_ConnectSocketFailed, why, false);
     return ErrCode_ConnectSocketFailed;
   }
   ruko::logPrint(LL_INFO, "sdk log: Connect robot server success.");

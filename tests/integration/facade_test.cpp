@@ -133,6 +133,10 @@ TEST_F(Facade, UnreachableControllerGivesConnectFailure) {
   }
   EXPECT_EQ(robot->robotServiceLogin("127.0.0.1", closedPort, "user", "pass"), ErrCode_ConnectSocketFailed);
   EXPECT_EQ(log.count("sdk log: Login service connect server failed.", LL_ERROR), 1);
+  // The description says where and why.
+  EXPECT_EQ(robot->robotServiceDescribeError(ErrCode_ConnectSocketFailed),
+            "cannot connect to 127.0.0.1:" + std::to_string(closedPort) +
+                ": Connection refused (is the controller, or ruko-sim, running there?)");
 }
 
 TEST_F(Facade, NullLoginTextsAreRefusedWithNothingSent) {
