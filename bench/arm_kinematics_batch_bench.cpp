@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <random>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct Set {
   std::vector<double> poses;   // 7 a row
 };
 
-const Set& rows() {
+const Set& baseRows() {
   static const Set set = [] {
     Set s;
     std::mt19937 rng(42);
@@ -50,6 +51,24 @@ const Set& rows() {
   return set;
 }
 
+// The set repeated `copies` times: larger batches for the thread comparison, where starting a thread (about
+// 0.1 ms on a virtual machine) must not dominate.
+const Set& rows(int copies = 1) {
+  static std::map<int, Set> tiled;
+  Set& set = tiled[copies];
+  if (set.joints.empty()) {
+    for (int k = 0; k < copies; ++k) {
+      set.joints.insert(set.joints.end(), baseRows().joints.begin(), baseRows().joints.end());
+      set.poses.insert(set.poses.end(), baseRows().poses.begin(), baseRows().poses.end());
+    }
+  }
+  return set;
+}
+
+int rowCount(const Set& s) {
+  return static_cast<int>(s.joints.size() / 6);
+}
+
 rn::Pos positionOf(const double* pose) {
   return rn::Pos{pose[0], pose[1], pose[2]};
 }
@@ -58,9 +77,9 @@ rn::Ori orientationOf(const double* pose) {
 }
 
 // Per-pose figures: every iteration covers the whole set.
-void perPose(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * kRows);
-  state.counters["ns/pose"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
+void perPose(benchmark::State& state, int count = kRows) {
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["ns/pose"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -86,15 +105,16 @@ void BM_Fk_Single(benchmark::State& state) {
 }
 
 void BM_Fk_Batch(benchmark::State& state) {
-  const Set& s = rows();
-  std::vector<double> out(7 * kRows);
-  std::vector<int> codes(kRows);
+  const Set& s = rows(static_cast<int>(state.range(1)));
+  const int n = rowCount(s);
+  std::vector<double> out(7 * n);
+  std::vector<int> codes(n);
   const int threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    arm().forwardKinematicsBatch(s.joints.data(), kRows, out.data(), codes.data(), threads);
+    arm().forwardKinematicsBatch(s.joints.data(), n, out.data(), codes.data(), threads);
     benchmark::DoNotOptimize(out.data());
   }
-  perPose(state);
+  perPose(state, n);
 }
 
 void BM_IkNearest_Single(benchmark::State& state) {
@@ -114,16 +134,17 @@ void BM_IkNearest_Single(benchmark::State& state) {
 }
 
 void BM_IkNearest_Batch(benchmark::State& state) {
-  const Set& s = rows();
-  std::vector<double> out(6 * kRows);
-  std::vector<int> codes(kRows);
+  const Set& s = rows(static_cast<int>(state.range(1)));
+  const int n = rowCount(s);
+  std::vector<double> out(6 * n);
+  std::vector<int> codes(n);
   const int threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    arm().inverseKinematicsBatch(s.poses.data(), kRows, kReference, ruko::IkBatchReference::Fixed, out.data(),
-                                 codes.data(), nullptr, threads);
+    arm().inverseKinematicsBatch(s.poses.data(), n, kReference, ruko::IkBatchReference::Fixed, out.data(), codes.data(),
+                                 nullptr, threads);
     benchmark::DoNotOptimize(out.data());
   }
-  perPose(state);
+  perPose(state, n);
 }
 
 void BM_IkAll_Single(benchmark::State& state) {
@@ -146,15 +167,16 @@ void BM_IkAll_Single(benchmark::State& state) {
 }
 
 void BM_IkAll_Batch(benchmark::State& state) {
-  const Set& s = rows();
-  std::vector<double> out(48 * kRows);
-  std::vector<int> counts(kRows), codes(kRows);
+  const Set& s = rows(static_cast<int>(state.range(1)));
+  const int n = rowCount(s);
+  std::vector<double> out(48 * n);
+  std::vector<int> counts(n), codes(n);
   const int threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    arm().inverseKinematicsAllBatch(s.poses.data(), kRows, out.data(), counts.data(), codes.data(), nullptr, threads);
+    arm().inverseKinematicsAllBatch(s.poses.data(), n, out.data(), counts.data(), codes.data(), nullptr, threads);
     benchmark::DoNotOptimize(out.data());
   }
-  perPose(state);
+  perPose(state, n);
 }
 
 void BM_Jacobian_Single(benchmark::State& state) {
@@ -168,26 +190,27 @@ void BM_Jacobian_Single(benchmark::State& state) {
 }
 
 void BM_Jacobian_Batch(benchmark::State& state) {
-  const Set& s = rows();
-  std::vector<double> out(36 * kRows);
-  std::vector<int> codes(kRows);
+  const Set& s = rows(static_cast<int>(state.range(1)));
+  const int n = rowCount(s);
+  std::vector<double> out(36 * n);
+  std::vector<int> codes(n);
   const int threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    arm().jacobianBatch(s.joints.data(), kRows, out.data(), codes.data(), threads);
+    arm().jacobianBatch(s.joints.data(), n, out.data(), codes.data(), threads);
     benchmark::DoNotOptimize(out.data());
   }
-  perPose(state);
+  perPose(state, n);
 }
 
 }  // namespace
 
 // Argument: the thread count. One thread by CPU time against the single calls; one and two threads by the wall
 // clock against each other.
-#define RUKO_BATCH_PAIR(single, batch)                                                          \
-  BENCHMARK(single)->Unit(benchmark::kMicrosecond);                                             \
-  BENCHMARK(batch)->Arg(1)->Unit(benchmark::kMicrosecond);                                      \
-  BENCHMARK(batch)->Name(#batch "_Wall")->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond); \
-  BENCHMARK(batch)->Name(#batch "_Wall")->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond)
+#define RUKO_BATCH_PAIR(single, batch)                                                                              \
+  BENCHMARK(single)->Unit(benchmark::kMicrosecond);                                                                 \
+  BENCHMARK(batch)->Args({1, 1})->Unit(benchmark::kMicrosecond);                                                    \
+  BENCHMARK(batch)->Name(#batch "_Wall")->Args({1, 1})->Args({2, 1})->UseRealTime()->Unit(benchmark::kMicrosecond); \
+  BENCHMARK(batch)->Name(#batch "_Wall")->Args({1, 16})->Args({2, 16})->UseRealTime()->Unit(benchmark::kMicrosecond)
 
 RUKO_BATCH_PAIR(BM_Fk_Single, BM_Fk_Batch);
 RUKO_BATCH_PAIR(BM_IkNearest_Single, BM_IkNearest_Batch);

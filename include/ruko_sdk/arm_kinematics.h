@@ -245,7 +245,9 @@ class RUKO_SDK_API ArmKinematics {
   //
   // `threads`: the rows are split into that many contiguous chunks (at most 64, never more than the rows), one
   // on the calling thread and each other on a thread started for the call; the call returns when all are
-  // done. Nothing is allocated per row; no lock is taken.
+  // done. Nothing is allocated per row; no lock is taken. Starting a thread costs about 0.1 ms, so more than one
+  // pays only for batches that take milliseconds on one thread (thousands of inverse kinematics rows, tens of
+  // thousands of forward kinematics rows); docs/performance.md has the figures.
 
   /**
    * Forward kinematics of `count` rows of six joint angles into `count` poses.

@@ -60,34 +60,31 @@ int computeIkNew(const ruko::KinematicParams& params, const JointRangeOfMotion& 
   double eerot[9];
   double eetrans[3];
   Ikfunc::posOri2homoArr(cur.cartPos, cur.orientation, eerot, eetrans);
-  int n = ruko::computeIkClosedForm(params, qref, eerot, eetrans, results);
-  // Positions of the internal angles, before they are turned into joint angles.
-  double positions[8][3];
-  ruko::computeFkPositionsClosedForm(params, results, n, positions);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < 6; ++j) results[j][i] = -results[j][i];
+  const int found = ruko::computeIkClosedForm(params, qref, eerot, eetrans, results);
+  // How far the internal angles' flange positions miss the target, before the angles are turned into joint
+  // angles.
+  double miss[8];
+  ruko::flangeMissesSquared(params, results, found, cur.cartPos.positionVector, miss);
+  for (int j = 0; j < 6; ++j) {
+    for (int i = 0; i < found; ++i) results[j][i] = -results[j][i];
   }
 
   // Computed on first use: ready whichever static initialiser calls in first.
   static const double kSquareTolerance = largestSquareWithin(kPositionTolerance);
-  const double* target = cur.cartPos.positionVector;
+  int n = found;
   for (int i = 0; i < n;) {
     bool keep = true;
     if (range.enable) {
       for (int j = 0; j < 6 && keep; ++j) keep = insideRange(range.rangeValues[j], results[j][i]);
     }
-    if (keep) {
-      const double* pos = positions[i];
-      const double dx = pos[0] - target[0], dy = pos[1] - target[1], dz = pos[2] - target[2];
-      keep = dx * dx + dy * dy + dz * dz <= kSquareTolerance;
-    }
+    if (keep) keep = miss[i] <= kSquareTolerance;
     if (keep) {
       ++i;
       continue;
     }
     --n;
     for (int j = 0; j < 6; ++j) results[j][i] = results[j][n];
-    for (int k = 0; k < 3; ++k) positions[i][k] = positions[n][k];
+    miss[i] = miss[n];
   }
   return n;
 }

@@ -322,32 +322,70 @@ void computeFkPositionClosedForm(const KinematicParams& p, const double* q, doub
   flangePosition(p, s[0], c[0], s[1], c[1], s[2], c[2], s[3], c[3], s[4], c[4], eetrans);
 }
 
-void computeFkPositionsClosedForm(const KinematicParams& p, const double sol[6][8], int n, double eetrans[8][3]) {
-  if (sol == nullptr || eetrans == nullptr) return;
-  if (n > 8) n = 8;
-  // The five angles of each solution by kind, one column per solution, the unused columns zero: one kernel pass
-  // over a fixed 40 angles and the positions over fixed columns, loops the compiler turns into vector code
-  // without tails. An angle shared by several solutions is computed once for each, with the same bits.
-  static_assert(kMaxSinCosBatch == 5 * 8, "five angles for each of eight solutions");
-  double angles[5][8] = {};
+namespace {
+
+inline bool sameBits(double a, double b) {
+  uint64_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
+// The closed form's eight solutions come as two shoulders of four, each as two wrists of two: joint 1 is shared
+// by fours and joint 5 by twos. True when the solutions hold exactly that pattern (the same bits).
+bool sharesShoulderAndWrist(const double sol[6][8]) {
+  const double* t1 = sol[0];
+  const double* t5 = sol[4];
+  return sameBits(t1[0], t1[1]) && sameBits(t1[0], t1[2]) && sameBits(t1[0], t1[3]) && sameBits(t1[4], t1[5]) &&
+         sameBits(t1[4], t1[6]) && sameBits(t1[4], t1[7]) && sameBits(t5[0], t5[1]) && sameBits(t5[2], t5[3]) &&
+         sameBits(t5[4], t5[5]) && sameBits(t5[6], t5[7]);
+}
+
+// Joints 2, 2-3 and 2-3+4 of each solution take columns 0 to 23 of the angles; joint 1 and joint 5 follow, either
+// one column per solution (40 in all) or, when the solutions share them as the closed form makes them, one per
+// distinct value (32). Layout<true> names the shared columns.
+template <bool Shared>
+struct Layout {
+  static constexpr int kCount = Shared ? 32 : 40;
+  static constexpr int joint1(int i) { return Shared ? 24 + i / 4 : 24 + i; }
+  static constexpr int joint5(int i) { return Shared ? 26 + i / 2 : 32 + i; }
+};
+
+template <bool Shared>
+void flangeMissesSquaredIn(const KinematicParams& p, const double sol[6][8], int n, const double* target,
+                           double miss[8]) {
+  using L = Layout<Shared>;
+  double angles[L::kCount] = {};
   for (int i = 0; i < n; ++i) {
     const double q23 = sol[1][i] - sol[2][i];
-    angles[0][i] = sol[0][i];
-    angles[1][i] = sol[1][i];
-    angles[2][i] = sol[4][i];
-    angles[3][i] = q23;
-    angles[4][i] = q23 + sol[3][i];
+    angles[i] = sol[1][i];
+    angles[8 + i] = q23;
+    angles[16 + i] = q23 + sol[3][i];
+    angles[L::joint1(i)] = sol[0][i];
+    angles[L::joint5(i)] = sol[4][i];
   }
-  double s[5][8], c[5][8];
-  sinCosForCheck(&angles[0][0], kMaxSinCosBatch, &s[0][0], &c[0][0]);
-  double position[3][8];
+  double s[L::kCount], c[L::kCount];
+  sinCosForCheck(angles, L::kCount, s, c);
   for (int i = 0; i < 8; ++i) {
-    double out[3];
-    flangePosition(p, s[0][i], c[0][i], s[1][i], c[1][i], s[2][i], c[2][i], s[3][i], c[3][i], s[4][i], c[4][i], out);
-    for (int k = 0; k < 3; ++k) position[k][i] = out[k];
+    double pos[3];
+    flangePosition(p, s[L::joint1(i)], c[L::joint1(i)], s[i], c[i], s[L::joint5(i)], c[L::joint5(i)], s[8 + i],
+                   c[8 + i], s[16 + i], c[16 + i], pos);
+    const double dx = pos[0] - target[0], dy = pos[1] - target[1], dz = pos[2] - target[2];
+    miss[i] = dx * dx + dy * dy + dz * dz;
   }
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < 3; ++k) eetrans[i][k] = position[k][i];
+}
+
+}  // namespace
+
+void flangeMissesSquared(const KinematicParams& p, const double sol[6][8], int n, const double* target,
+                         double miss[8]) {
+  if (sol == nullptr || target == nullptr || miss == nullptr) return;
+  if (n > 8) n = 8;
+  static_assert(Layout<false>::kCount == kMaxSinCosBatch, "five angles for each of eight solutions");
+  if (n == 8 && sharesShoulderAndWrist(sol)) {
+    flangeMissesSquaredIn<true>(p, sol, n, target, miss);
+  } else {
+    flangeMissesSquaredIn<false>(p, sol, n, target, miss);
   }
 }
 

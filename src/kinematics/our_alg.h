@@ -34,8 +34,11 @@ void computeFkClosedForm(const KinematicParams& params, const double* q, double*
 // bit for bit.
 void computeFkPositionClosedForm(const KinematicParams& params, const double* q, double* eetrans);
 
-// The same for the n solutions (columns) of computeIkClosedForm at once, positions by solution.
-void computeFkPositionsClosedForm(const KinematicParams& params, const double sol[6][8], int n, double eetrans[8][3]);
+// The squared distance from target of the flange position of each of the n solutions (columns) of
+// computeIkClosedForm, each position the bits computeFkPositionClosedForm gives: what the position check of
+// inverse kinematics compares. Columns n to 7 of miss are written with values of no meaning.
+void flangeMissesSquared(const KinematicParams& params, const double sol[6][8], int n, const double* target,
+                         double miss[8]);
 
 // The sines and cosines of the position check by one instruction-set path, for tests that show every path gives
 // the same bits: false (nothing written) when the processor lacks the path.

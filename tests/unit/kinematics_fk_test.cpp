@@ -70,12 +70,15 @@ TEST_F(ForwardKinematics, ClosedFormMatchesChainOnEveryModel) {
 
 // The position check of inverse kinematics computes its sines and cosines with a kernel of its own: it must
 // agree with the closed form to rounding, at every scale of angle it reduces itself and beyond (where it
-// hands over to the C library), one solution at a time and in a batch that shares joint 1 and joint 5.
+// hands over to the C library). The check's squared misses of a whole set of solutions must be those of the
+// one-solution positions bit for bit, whether the set shares joint 1 and joint 5 as the closed form makes them
+// (computed once per value), holds fewer solutions, or breaks the sharing.
 TEST_F(ForwardKinematics, PositionCheckAgreesWithTheClosedForm) {
   ASSERT_TRUE(Ikfunc::SetDhParaLen(ruko_m05));
   const auto params = ruko::kinematicParams();
   std::mt19937 rng(11);
   const double scales[] = {1e-9, 0.7, 2 * kPi, 50, 3e3, 9.9e4, 1e5, 3e7};
+  const double target[3] = {0.1, -0.2, 0.3};
   for (double scale : scales) {
     std::uniform_real_distribution<double> angle(-scale, scale);
     double sol[6][8];
@@ -84,16 +87,25 @@ TEST_F(ForwardKinematics, PositionCheckAgreesWithTheClosedForm) {
       if (s % 2 == 1) sol[4][s] = sol[4][s - 1];  // shared joint 5
       if (s % 4 != 0) sol[0][s] = sol[0][s - 1];  // shared joint 1
     }
-    double batch[8][3];
-    ruko::computeFkPositionsClosedForm(*params, sol, 8, batch);
+    double broken[6][8];
+    std::memcpy(broken, sol, sizeof broken);
+    broken[0][7] = std::nextafter(broken[0][7], 10.0);
+    double shared[8], seven[8], unshared[8];
+    ruko::flangeMissesSquared(*params, sol, 8, target, shared);
+    ruko::flangeMissesSquared(*params, sol, 7, target, seven);
+    ruko::flangeMissesSquared(*params, broken, 8, target, unshared);
     for (int s = 0; s < 8; ++s) {
       const double q[6] = {sol[0][s], sol[1][s], sol[2][s], sol[3][s], sol[4][s], sol[5][s]};
       double exact[3], rot[9], single[3];
       ruko::computeFkClosedForm(*params, q, exact, rot);
       ruko::computeFkPositionClosedForm(*params, q, single);
-      for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(single[i], exact[i], 1e-12) << "scale " << scale;
-        EXPECT_EQ(batch[s][i], single[i]) << "scale " << scale;
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(single[i], exact[i], 1e-12) << "scale " << scale;
+      const double dx = single[0] - target[0], dy = single[1] - target[1], dz = single[2] - target[2];
+      const double miss = dx * dx + dy * dy + dz * dz;
+      EXPECT_EQ(shared[s], miss) << "scale " << scale;
+      if (s < 7) {
+        EXPECT_EQ(seven[s], miss) << "scale " << scale;
+        EXPECT_EQ(unshared[s], miss) << "scale " << scale;
       }
     }
   }
