@@ -5,6 +5,7 @@
 #include "robotcommon.pb.h"
 #include "robotcommunication.pb.h"
 #include "sim_handlers.h"
+#include "sim_kinematics.h"
 #include "sim_paths.h"
 #include "sim_rotation.h"
 
@@ -104,10 +105,18 @@ double firstOr(const google::protobuf::RepeatedField<double>& values, int i, dou
   return i < values.size() ? values.Get(i) : fallback;
 }
 
+// The linear limit of a Cartesian move: the limits are a union of the six joint values and the two Cartesian
+// ones, and a client sends the union as its joint values (cartPara left empty), so the linear limit is the first
+// of them; cartPara's first, where a client fills it.
+double linearLimit(const common::joint_cart_U& limits, double fallback) {
+  if (limits.cartpara_size() > 0) return limits.cartpara(0);
+  return firstOr(limits.jointpara(), 0, fallback);
+}
+
 // How long a move takes: joint moves from each joint's distance and limits (the slowest joint decides),
-// linear and track moves from the path through their waypoints and the linear limits; never shorter than
-// the configured move time.
-std::chrono::milliseconds moveDuration(const common::RobotMove& request, const std::array<double, 6>& start,
+// linear and track moves from the path the flange travels, from where it is through every waypoint, and the
+// linear limits; never shorter than the configured move time.
+std::chrono::milliseconds moveDuration(int model, const common::RobotMove& request, const std::array<double, 6>& start,
                                        const std::array<double, 6>& target, std::chrono::milliseconds floor) {
   const common::RobotMoveProfile& profile = request.move_profile();
   double seconds = 0.0;
@@ -118,18 +127,19 @@ std::chrono::milliseconds moveDuration(const common::RobotMove& request, const s
                                                    firstOr(profile.maxacc().jointpara(), i, 1.0)));
     }
   } else {
+    // A single-target move carries only its target: the way there starts at the flange (a track's first
+    // waypoint is usually where the arm stands, which adds nothing).
+    std::array<double, 3> from = ruko::sim::flangePose(model, start).position;
     double length = 0.0;
-    for (int k = 1; k < request.roadpointvector_size(); ++k) {
-      const auto& a = request.roadpointvector(k - 1).cartpos();
-      const auto& b = request.roadpointvector(k).cartpos();
-      if (a.position_size() == 0 || b.position_size() == 0) continue;
-      const double dx = b.position(0).x() - a.position(0).x();
-      const double dy = b.position(0).y() - a.position(0).y();
-      const double dz = b.position(0).z() - a.position(0).z();
+    for (const common::ProtoRoadPoint& point : request.roadpointvector()) {
+      if (point.cartpos().position_size() == 0) continue;
+      const std::array<double, 3> to = {point.cartpos().position(0).x(), point.cartpos().position(0).y(),
+                                        point.cartpos().position(0).z()};
+      const double dx = to[0] - from[0], dy = to[1] - from[1], dz = to[2] - from[2];
       length += std::sqrt(dx * dx + dy * dy + dz * dz);
+      from = to;
     }
-    seconds = trapezoidSeconds(length, firstOr(profile.maxvelc().cartpara(), 0, 0.25),
-                               firstOr(profile.maxacc().cartpara(), 0, 0.5));
+    seconds = trapezoidSeconds(length, linearLimit(profile.maxvelc(), 0.25), linearLimit(profile.maxacc(), 0.5));
   }
   // Bounded, so that a hostile limit (0, NaN, tiny) cannot make a move last for ever.
   if (!(seconds >= 0.0)) seconds = 0.0;
@@ -258,7 +268,7 @@ std::string move(Ctx& c) {
   const auto planning = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - planFrom);
   if (path.empty()) path = {target};
   const std::chrono::nanoseconds time =
-      c.host.duration(moveDuration(request, start, target, c.host.simOptions().moveTime));
+      c.host.duration(moveDuration(c.s.arm.model, request, start, target, c.host.simOptions().moveTime));
   beginMove(c, std::move(path), time, SimState::MoveKind::general, event::atTrackTargetPos, planning);
   recordPath(c.s, start, request);
   // A track reports its progress as the arm reaches each waypoint after the first (where it starts): the

@@ -478,4 +478,25 @@ TEST_F(MotionOnSimulator, TrackReportsProgressAndLimitsSetTheDuration) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 700ms);
 }
 
+// A line move carries only its target: its time comes from the way the flange travels from where it stands, so
+// a slow line move lasts as long as the arm would take.
+TEST_F(MotionOnSimulator, ASingleTargetLineMoveLastsAsLongAsItsDistanceAtItsSpeed) {
+  double from[6] = {0.3, -0.3, 1.2, 0.5, 1.2, 0};
+  ASSERT_EQ(robot->robotServiceJointMove(from, true), 0);
+  double to[6] = {0.5, -0.3, 1.2, 0.5, 1.2, 0};
+  wayPoint_S a{}, b{};
+  ASSERT_EQ(robot->robotServiceRobotFk(from, 6, a), 0);
+  ASSERT_EQ(robot->robotServiceRobotFk(to, 6, b), 0);
+  const double distance =
+      std::hypot(b.cartPos.position.x - a.cartPos.position.x, b.cartPos.position.y - a.cartPos.position.y,
+                 b.cartPos.position.z - a.cartPos.position.z);
+  ASSERT_GT(distance, 0.05);
+  ASSERT_EQ(robot->robotServiceSetGlobalMoveEndMaxLineVelc(0.05), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(robot->robotServiceLineMove(to, true), 0);
+  // At least distance / 0.05 m/s of simulated time, scaled by 0.4.
+  const auto least = std::chrono::duration<double>(0.4 * distance / 0.05);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, least * 0.9);
+}
+
 }  // namespace
