@@ -9,7 +9,7 @@ from typing import TYPE_CHECKING, Any, Callable, Dict, List, Optional, SupportsI
 
 from . import _geometry as geo
 from . import _ruko
-from ._logging import lines_as_debug
+from ._logging import adopt, current_hold, lines_as_debug, quiet_methods, quiet_on_failure
 
 if TYPE_CHECKING:  # numpy is optional at run time
     import numpy.typing
@@ -87,6 +87,7 @@ def check(code: SupportsInt, what: str = "") -> None:
         raise RobotError(code, what)
 
 
+@quiet_on_failure
 def fk(joints: _Vector) -> List[float]:
     """Flange pose ``[x, y, z, rx, ry, rz]`` (metres, radians) of six joint angles (radians), on the process-wide
     arm model (the first login's); no controller needed. ``Robot.fk`` uses that robot's own model."""
@@ -96,6 +97,7 @@ def fk(joints: _Vector) -> List[float]:
     return pose
 
 
+@quiet_on_failure
 def ik(pose: _Vector, ref: _Vector) -> List[float]:
     """Joint angles (radians) that reach the flange pose ``pose``, the solution nearest to the six reference angles
     ``ref``; process-wide arm model as for ``fk``."""
@@ -141,6 +143,7 @@ class Tool:
         return cls([p.x, p.y, p.z], list(geo.matrix_rpy(rotation)))
 
 
+@quiet_methods
 class IoMap:
     """Board and tool inputs and outputs by name: ``robot.io["U_DO_00"] = 1``, ``robot.io["SI00"]``. Values are
     floats (digital ones 0.0 or 1.0); ``names()`` lists them, ``items()`` reads every board entry at once."""
@@ -210,13 +213,15 @@ class _Call(threading.Thread):
     def __init__(self, call: Callable[[], Any]) -> None:
         super().__init__(name="ruko-blocking-call", daemon=True)
         self._call = call
+        self._hold = current_hold()  # the lines it logs belong to the caller's call
         self.done = threading.Event()
         self.result: Any = None
         self.error: Optional[BaseException] = None
 
     def run(self) -> None:
         try:
-            self.result = self._call()
+            with adopt(self._hold):
+                self.result = self._call()
         except BaseException as error:  # handed to the waiting thread
             self.error = error
         finally:
@@ -239,6 +244,7 @@ def _timeout_of(timeout: Optional[float]) -> Optional[float]:
     return value
 
 
+@quiet_methods
 class Robot:
     """One robot connection (``ruko.connect`` makes one); ``with`` logs out at the end whatever happens.
 
@@ -810,6 +816,7 @@ def _positive(value: Optional[float], name: str) -> Optional[float]:
     return number
 
 
+@quiet_on_failure
 def connect(host: str = "127.0.0.1", port: int = 8899, user: str = "user", password: str = "password",
             check_limits: bool = True) -> Robot:
     """A logged-in Robot; use it in ``with`` so that it always logs out. ``check_limits=False`` leaves joint

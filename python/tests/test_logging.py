@@ -12,6 +12,7 @@ from ruko import _logging
 from ruko_sim_process import SimProcess
 
 HOME = [0.1, -0.3, 1.6, 0.3, 1.5, 0.2]
+OUTSIDE = [0.1, -0.3, 4.0, 0.3, 1.5, 0.2]  # joint 3 beyond its range
 
 
 def run_python(code):
@@ -78,6 +79,31 @@ def test_unconfigured_logging_shows_errors_only_on_stderr(sim):
     assert done.stdout == "own line\n"
     # The request after logout fails: its ERROR line reaches logging's last-resort handler, INFO lines do not.
     assert "sdk log:" in done.stderr and "login  success" not in done.stderr
+
+
+def test_a_failed_call_says_why_in_its_exception_alone(sim, caplog):
+    # A target outside the joint range, which the controller refuses: the library's lines about the refusal only
+    # repeat what the exception says, so they go to DEBUG, for the blocking move (run on a worker thread) and the
+    # non-blocking one alike; nothing reaches an unconfigured program's terminal but what it prints.
+    script = (
+        "import ruko\n"
+        "with ruko.connect(%r, %d) as robot:\n"
+        "    for blocking in (True, False):\n"
+        "        try:\n"
+        "            robot.move_joint(%r, blocking=blocking, check_limits=False)\n"
+        "        except ruko.RobotError as error:\n"
+        "            print(error.code)\n"
+    ) % (sim.host, sim.port, OUTSIDE)
+    done = run_python(script)
+    assert (done.returncode, done.stdout, done.stderr) == (0, "10023\n10023\n", "")
+    caplog.set_level(logging.DEBUG, logger="ruko")
+    with ruko.connect(sim.host, sim.port) as robot:
+        with pytest.raises(ruko.RobotError):
+            robot.move_joint(OUTSIDE, check_limits=False)
+    refusal = [r for r in caplog.records if "robotMoveInterface return false" in r.getMessage()]
+    assert refusal and all(r.levelno == logging.DEBUG for r in refusal)
+    assert ("ruko", logging.INFO, "sdk log: login  success.") in {
+        (r.name, r.levelno, r.getMessage()) for r in caplog.records}
 
 
 def test_a_user_callback_takes_the_lines_and_log_to_logging_brings_them_back(sim, caplog):
