@@ -529,7 +529,7 @@ class Robot:
         ``speed`` (m/s) and ``acceleration`` (m/s^2) of the tool centre point; None takes the global profile
         (default 0.03 m/s and 0.03 m/s^2). ``blocking``, ``timeout`` and ``check_limits`` as for move_joint;
         a pose out of reach raises RobotError 10012 (inverse kinematics) with nothing sent."""
-        q = self._solve(geo.numbers(pose, 6, "pose"), self.joints)
+        q = self._solve(geo.numbers(pose, 6, "pose"), self.joints, "line move")
         self._limits(q, "line move", check_limits)
         self._joint_move("robotServiceLineMove", q, "line move", speed, acceleration, blocking, timeout, True)
 
@@ -592,8 +592,8 @@ class Robot:
         (each ``[x, y, z, rx, ry, rz]``). ``speed`` (m/s), ``acceleration`` (m/s^2) and the rest as for
         move_line."""
         start = self.joints
-        via_q = self._solve(geo.numbers(via, 6, "via"), start)
-        to_q = self._solve(geo.numbers(to, 6, "to"), via_q)
+        via_q = self._solve(geo.numbers(via, 6, "via"), start, "arc move (via)")
+        to_q = self._solve(geo.numbers(to, 6, "to"), via_q, "arc move (to)")
         for name, q in (("via", via_q), ("to", to_q)):
             self._limits(q, "arc move %s" % name, check_limits)
         self._path([start, via_q, to_q], _ruko.ARC_CIR, "arc move", speed, acceleration, None, blocking, timeout)
@@ -606,7 +606,7 @@ class Robot:
         (m/s^2) and the rest as for move_line; every pose is solved and checked before anything is sent."""
         points = [self.joints]
         for index, pose in enumerate(poses):
-            q = self._solve(geo.numbers(pose, 6, "poses[%d]" % index), points[-1])
+            q = self._solve(geo.numbers(pose, 6, "poses[%d]" % index), points[-1], "path move (poses[%d])" % index)
             self._limits(q, "path point %d" % index, check_limits)
             points.append(q)
         if len(points) < 2:
@@ -722,16 +722,23 @@ class Robot:
 
     def ik(self, pose: _Vector, ref: Optional[_Vector] = None) -> List[float]:
         """Joint angles reaching the flange pose ``pose``, nearest to ``ref`` (default: the current joints)."""
+        return self._ik(pose, ref, "inverse kinematics")
+
+    def _ik(self, pose: _Vector, ref: Optional[_Vector], what: str) -> List[float]:
         reference = ref if ref is not None else self.joints
         code, joints = self.service._ikJoints(pose, reference)  # type: ignore[arg-type]  # numpy arrays too
-        self._check(code, "inverse kinematics")
+        if int(code) == _ruko.ErrCode_IkFailed:
+            shown = ", ".join("%.6g" % float(v) for v in pose)
+            what = "%s: no joint angles put the flange at [%s] (out of the arm's reach, or every solution outside " \
+                   "the joint range)" % (what, shown)
+        self._check(code, what)
         return joints
 
-    def _solve(self, pose: List[float], ref: typing.Sequence[float]) -> List[float]:
+    def _solve(self, pose: List[float], ref: typing.Sequence[float], what: str) -> List[float]:
         """Joints that put the tool centre point at `pose`."""
         if self._tool != Tool():
             pose = geo.pose_of(geo.compose(geo.frame_of(pose), geo.inverse(self._tool._frame())))
-        return self.ik(pose, ref)
+        return self._ik(pose, ref, what)
 
     # ---- callbacks (None detaches) ---------------------------------------------------------------------
     def _register(self, name: str, method: str, callback: Optional[Callable[..., Any]], what: str) -> None:

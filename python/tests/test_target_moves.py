@@ -31,6 +31,15 @@ def test_rotation_axis_of_a_wrong_length_is_refused_before_anything_moves(robot)
     assert robot.joints == pytest.approx(before, abs=1e-9)
 
 
+def test_a_pose_out_of_reach_names_the_move_and_the_pose_and_moves_nothing(robot):
+    before = robot.joints
+    with pytest.raises(ruko.RobotError, match=r"line move: no joint angles put the flange at \[5, 0, 0.3, "
+                                              r"3.14, 0, 0\] \(out of the arm's reach") as raised:
+        robot.move_line([5.0, 0.0, 0.3, 3.14, 0.0, 0.0])
+    assert raised.value.code == ruko.ErrCode_IkFailed
+    assert robot.joints == pytest.approx(before, abs=1e-9)
+
+
 def test_tool_calibration_finds_the_tool_that_touched_one_point():
     tool = ruko.Pos(x=0.01, y=-0.02, z=0.15)
     point = [0.35, -0.1, 0.25]
