@@ -105,6 +105,22 @@ int fail(const Connection& c, const std::string& what, int code) {
   return code;
 }
 
+// Inverse kinematics that found no joint angles: the text line also shows the pose and the two reasons there can
+// be (the JSON record keeps its "inverse kinematics").
+int failIk(const Connection& c, const std::vector<double>& pose, int code) {
+  if (c.json || code != rrn::ErrCode_IkFailed) return fail(c, "inverse kinematics", code);
+  std::string shown;
+  for (const double v : pose) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%s%g", shown.empty() ? "" : " ", v);
+    shown += number;
+  }
+  return fail(c,
+              "inverse kinematics: no joint angles put the flange at [" + shown +
+                  "] (out of the arm's reach, or every solution outside the joint range)",
+              code);
+}
+
 // A logged-in facade for the length of one command; logs out at the end whatever happens.
 class Session {
  public:
@@ -322,7 +338,7 @@ int moveLine(const Connection& c, const std::vector<double>& pose, bool block) {
   if (const int code = s.robot().robotServiceGetJointAngleInfo(current)) return fail(c, "joint angles", code);
   rrn::wayPoint_S target{};
   if (const int code = solve(pose, std::vector<double>(current.jointPos, current.jointPos + 6), target)) {
-    return fail(c, "inverse kinematics", code);
+    return failIk(c, pose, code);
   }
   if (const int code = checkAgainstArm(c, s.robot(), target.jointpos, "line move")) return code;
   ServiceInterface& robot = s.robot();
@@ -846,7 +862,7 @@ int ik(const Connection& c, const std::vector<double>& pose, const std::vector<d
     }
   }
   rrn::wayPoint_S wp{};
-  if ((code = solve(pose, seed, wp, arm.get())) != 0) return fail(c, "inverse kinematics", code);
+  if ((code = solve(pose, seed, wp, arm.get())) != 0) return failIk(c, pose, code);
   print(Record().numbers("pose", pose).numbers("joints", std::vector<double>(wp.jointpos, wp.jointpos + 6)), c.json);
   return 0;
 }

@@ -127,6 +127,15 @@ def test_exit_status_is_the_class_of_the_failure(sim, args, status):
     assert done.stderr
 
 
+def test_a_pose_out_of_reach_shows_the_pose_and_why(sim):
+    done = ruko(sim, "ik", "5", "0", "0.3", "3.14", "0", "0", check=False)
+    assert done.returncode == 4
+    assert "no joint angles put the flange at [5 0 0.3 3.14 0 0] (out of the arm's reach" in done.stderr
+    # The record a script reads keeps its fields.
+    [record] = as_json(ruko(sim, "--json", "ik", "5", "0", "0.3", "3.14", "0", "0", check=False))
+    assert (record["error"], record["code"]) == ("inverse kinematics", 10012)
+
+
 def test_help_everywhere(sim):
     for args in (["--help"], ["move", "--help"], ["move", "joint", "--help"], ["io", "set", "--help"],
                  ["events", "--help"]):
