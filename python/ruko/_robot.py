@@ -412,8 +412,8 @@ class Robot:
         """Powers the arm, releases the brakes and starts it; returns the ROBOT_SERVICE_STATE.
 
         ``tool``: the tool's dynamics (a ToolDynamicsParam; None: no payload; see also ``payload``);
-        ``collision_class`` 1 (most sensitive) to 10, default 6; ``blocking`` waits for the verdict (the
-        controller's own limit is 30 s), ``timeout`` (s) gives up earlier with ``ruko.TimeoutError``."""
+        ``collision_class`` the sensitivity grade, 0 to 31, default 6; ``blocking`` waits for the verdict (the
+        library waits up to 60 s), ``timeout`` (s) gives up earlier with ``ruko.TimeoutError``."""
         dynamics = tool if tool is not None else _ruko.ToolDynamicsParam()
 
         def send() -> Any:
@@ -465,15 +465,16 @@ class Robot:
 
     @property
     def collision_class(self) -> int:
-        """The collision sensitivity, 1 (most sensitive) to 10; set it with ``robot.collision_class = 6``."""
+        """The collision sensitivity grade, 0 to 31 (the grade the controller takes); set it with
+        ``robot.collision_class = 6``."""
         code, grade = self.service.robotServiceGetRobotCollisionCurrentService()
         self._check(code, "collision class")
         return int(grade)
 
     @collision_class.setter
     def collision_class(self, grade: int) -> None:
-        if not 1 <= int(grade) <= 10:
-            raise ValueError("collision class must be 1 to 10, not %r" % grade)
+        if not 0 <= int(grade) <= 31:
+            raise ValueError("collision class must be 0 to 31, not %r" % grade)
         self._check(self.service.robotServiceSetRobotCollisionClass(int(grade)), "collision class")
 
     # ---- motion ----------------------------------------------------------------------------------------
@@ -482,12 +483,13 @@ class Robot:
         service = self.service
         profile = _ruko.MoveProfile_t()
         if linear:
-            profile.endMaxLineVelc = _positive(speed, "speed") or service.robotServiceGetGlobalMoveEndMaxLineVelc()
-            profile.endMaxLineAcc = (_positive(acceleration, "acceleration")
+            profile.endMaxLineVelc = (_move_limit(speed, "speed", True)
+                                      or service.robotServiceGetGlobalMoveEndMaxLineVelc())
+            profile.endMaxLineAcc = (_move_limit(acceleration, "acceleration", True)
                                      or service.robotServiceGetGlobalMoveEndMaxLineAcc())
         else:
-            velc = _positive(speed, "speed")
-            acc = _positive(acceleration, "acceleration")
+            velc = _move_limit(speed, "speed", False)
+            acc = _move_limit(acceleration, "acceleration", False)
             profile.jointMaxVelc = [velc] * 6 if velc else service.robotServiceGetGlobalMoveJointMaxVelc().jointPara
             profile.jointMaxAcc = [acc] * 6 if acc else service.robotServiceGetGlobalMoveJointMaxAcc().jointPara
         profile.relative = _ruko.MoveRelative(ena=False, relativeOri=_ruko.Ori(w=1.0))
@@ -565,7 +567,7 @@ class Robot:
         """A track move through `joints` under the global profile with the given end limits and blend radius for
         this move (the global values are put back once the move is sent)."""
         service = self.service
-        velc, acc = _positive(speed, "speed"), _positive(acceleration, "acceleration")
+        velc, acc = _move_limit(speed, "speed", True), _move_limit(acceleration, "acceleration", True)
         saved_velc = service.robotServiceGetGlobalMoveEndMaxLineVelc()
         saved_acc = service.robotServiceGetGlobalMoveEndMaxLineAcc()
         saved_blend = service.robotServiceGetGlobalBlendRadius()
@@ -820,6 +822,32 @@ def _positive(value: Optional[float], name: str) -> Optional[float]:
     number = float(value)
     if not number > 0 or math.isinf(number):
         raise ValueError("%s must be a positive finite number, not %r" % (name, value))
+    return number
+
+
+# The largest limits the library's global move profile takes (its setters refuse more), by kind of move: joint
+# moves in rad/s and rad/s^2, linear moves in m/s and m/s^2; with the unit a number above them was likely meant in.
+_LIMITS = {
+    (False, "speed"): (8.726820792896847, "rad/s", "degrees per second", "deg/s", math.pi / 180),
+    (False, "acceleration"): (167.55178272438084, "rad/s^2", "degrees per second squared", "deg/s^2", math.pi / 180),
+    (True, "speed"): (5.01, "m/s", "millimetres per second", "mm/s", 0.001),
+    (True, "acceleration"): (80.01, "m/s^2", "millimetres per second squared", "mm/s^2", 0.001),
+}
+
+
+def _move_limit(value: Optional[float], name: str, linear: bool) -> Optional[float]:
+    """A move's speed or acceleration: positive, finite and within what the library's profile takes; above it,
+    the message says which unit the number looks like."""
+    number = _positive(value, name)
+    if number is None:
+        return None
+    maximum, unit, meant, short, factor = _LIMITS[(linear, name)]
+    if number > maximum:
+        hint = ""
+        if number * factor <= maximum:
+            hint = " (this looks like %s: %g %s is %.4g %s)" % (meant, number, short, number * factor, unit)
+        raise ValueError("%s %g %s is above the most the arm takes, %g %s%s" % (
+            name, number, unit, maximum, unit, hint))
     return number
 
 

@@ -196,12 +196,18 @@ def test_speed_sets_how_long_a_joint_move_takes(robot):
     (lambda r: r.move_joint(HOME[:5]), "joints must be 6 numbers"),
     (lambda r: r.move_joint("home"), "joints must be 6 numbers"),
     (lambda r: r.move_joint(HOME, speed=-1), "speed must be a positive"),
+    (lambda r: r.move_joint(HOME, speed=30), r"speed 30 rad/s is above the most the arm takes, 8.72682 rad/s "
+                                             r"\(this looks like degrees per second: 30 deg/s is 0.5236 rad/s\)"),
+    (lambda r: r.move_joint(HOME, acceleration=1e6), r"acceleration 1e\+06 rad/s\^2 is above the most the arm "
+                                                     r"takes, 167.552 rad/s\^2$"),
+    (lambda r: r.move_line(r.pose, speed=50), r"\(this looks like millimetres per second: 50 mm/s is 0.05 m/s\)"),
+    (lambda r: r.move_path([r.pose, r.pose], acceleration=500), "acceleration 500 m/s\\^2 is above"),
     (lambda r: r.move_line([0.3, 0, 0.3], speed=0.1), "pose must be 6 numbers"),
     (lambda r: r.move_relative([0, 0]), "offset must be 3 or 6 numbers"),
     (lambda r: r.move_relative([0, 0, 0.01], frame="world"), 'frame must be "base", "tool" or a user frame'),
     (lambda r: r.move_relative([0, 0, 0.01], frame=[0, 0, 0]), "frame"),
     (lambda r: r.payload(-1.0), "mass must be"),
-    (lambda r: setattr(r, "collision_class", 11), "collision class must be 1 to 10"),
+    (lambda r: setattr(r, "collision_class", 32), "collision class must be 0 to 31"),
 ])
 def test_wrong_arguments_say_which_with_the_pythonic_names(robot, call, message):
     with pytest.raises(ValueError, match=message):
