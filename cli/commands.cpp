@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -359,12 +361,20 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// The tool pose of a prepared track point: [x y z (m) rx ry rz (rad)].
-std::vector<double> toolPose(const ServiceInterface::FlangeAndToolInfo& point) {
+// Where the arm goes for a prepared track point: the flange pose of its filtered joint angles, [x y z (m) rx ry
+// rz (rad)] (the file's pose with this command's tool, which is none, less the joint filter's lag).
+std::vector<double> reachedPose(const ServiceInterface::FlangeAndToolInfo& point) {
   rrn::Rpy rpy{};
-  ServiceInterface::quaternionToRPY(point.endOrientation, rpy);
-  const rrn::Pos& p = point.endPosition;
+  ServiceInterface::quaternionToRPY(point.flangeWayPoint.orientation, rpy);
+  const rrn::Pos& p = point.flangeWayPoint.cartPos.position;
   return {p.x, p.y, p.z, rpy.rx, rpy.ry, rpy.rz};
+}
+
+// How far, in millimetres, the prepared point lies from the file's pose: the joint filter is causal and lags.
+double offsetFromFileMm(const ServiceInterface::FlangeAndToolInfo& point) {
+  const rrn::Pos& a = point.flangeWayPoint.cartPos.position;
+  const rrn::Pos& b = point.endPosition;
+  return 1000.0 * std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
 // MoveP progress of a running track, printed on the library's receive thread (the main thread prints
@@ -378,7 +388,7 @@ void onTrackProgress(int index, void* arg) {
   const auto* progress = static_cast<const TrackProgress*>(arg);
   const bool known = index >= 0 && static_cast<std::size_t>(index) < progress->track.size();
   const std::vector<double> pose =
-      known ? toolPose(progress->track[static_cast<std::size_t>(index)]) : std::vector<double>{};
+      known ? reachedPose(progress->track[static_cast<std::size_t>(index)]) : std::vector<double>{};
   if (progress->json) {
     print(Record().text("kind", "progress").number("point", index).numbers("pose", pose), true);
     return;
@@ -468,6 +478,36 @@ std::string lineRanges(const std::vector<int>& lines) {
 
 // Lines of the "x y z rx ry rz" file (mm, degrees) `path` whose pose the prepared track does not hold: the
 // jump filter replaced a coordinate or angle by its predecessor's. Line i + 1 is point i of the track.
+// Why the preparation of a space-form track file failed, where the file shows it: it cannot be opened, a line
+// has fewer than six fields or a field that is not a number, or (no joint solution) its numbers look like metres.
+// Empty when the file shows nothing.
+std::string trackFileTrouble(const std::string& path, int code) {
+  std::ifstream in(path);
+  if (!in) return std::string("cannot open the file: ") + std::strerror(errno);
+  std::string line;
+  double largest = 0;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::istringstream fields(line);
+    std::string field;
+    int count = 0;
+    for (; count < 6 && fields >> field; ++count) {
+      char* end = nullptr;
+      const double value = std::strtod(field.c_str(), &end);
+      if (end == field.c_str() || *end != '\0' || !std::isfinite(value)) {
+        return "line " + std::to_string(number) + ": field " + std::to_string(count + 1) + " \"" + field +
+               "\" is not a number";
+      }
+      if (count < 3) largest = std::fmax(largest, std::fabs(value));
+    }
+    if (count < 6) return "line " + std::to_string(number) + ": fewer than six numbers";
+  }
+  if (code == rrn::ErrCode_IkFailed && largest < 5) {
+    return "a point has no joint solution; every coordinate is under 5, which looks like metres: the file takes "
+           "millimetres and degrees";
+  }
+  return std::string();
+}
+
 std::vector<int> heldLines(const std::string& path, const std::vector<ServiceInterface::FlangeAndToolInfo>& track) {
   constexpr double kPi = 3.141592653589793;
   std::vector<int> held;
@@ -529,7 +569,8 @@ int moveTrack(const Connection& c, const std::string& file, int format, bool acc
   progress.json = c.json;
   std::vector<int> boundaries;
   if (const int code = robot.tarvekRoadPointHandle(path.c_str(), current.jointPos, tool, progress.track, boundaries)) {
-    return fail(c, "track " + file, code);
+    const std::string trouble = trackFileTrouble(path, code);
+    return fail(c, "track " + file + (trouble.empty() ? "" : " (" + trouble + ")"), code);
   }
   // A track the filter or the segment rule changed is not the track the file describes: it would run
   // somewhere else, or not at all, and still end in success.
@@ -562,11 +603,22 @@ int moveTrack(const Connection& c, const std::string& file, int format, bool acc
       })) {
     return code;
   }
-  print(Record()
-            .text("done", "move track")
-            .number("points", static_cast<double>(progress.track.size()))
-            .number("segments", boundaries.empty() ? 0.0 : static_cast<double>(boundaries.size() - 1)),
-        c.json);
+  Record done;
+  done.text("done", "move track")
+      .number("points", static_cast<double>(progress.track.size()))
+      .number("segments", boundaries.empty() ? 0.0 : static_cast<double>(boundaries.size() - 1));
+  if (!progress.track.empty()) {
+    // The run ends where the filtered track ends, which lags the file's last pose on a path that turns or stops.
+    const double offset = std::round(10.0 * offsetFromFileMm(progress.track.back())) / 10.0;
+    done.number("end_offset_mm", offset);
+    if (offset >= 0.1 && !c.json) {
+      char text[128];
+      std::snprintf(text, sizeof text, "the end lies %.1f mm from the file's last pose: the track's joint filter lags",
+                    offset);
+      done.text("note", text);
+    }
+  }
+  print(done, c.json);
   return 0;
 }
 

@@ -37,9 +37,14 @@ def test_track_of_each_format_runs_with_progress(sim, arc, tmp_path):
     records = as_json(ruko(sim, "--json", "move", "track", str(mm_rpy)))
     reached = progress_of(records)
     assert reached and reached == sorted(reached) and reached[-1] == POINTS - 1
-    assert records[-1] == {"done": "move track", "points": POINTS, "segments": 1}
+    done = records[-1]
+    assert (done["done"], done["points"], done["segments"]) == ("move track", POINTS, 1)
+    # A progress line gives where the arm goes for the point, and the run ends there: the joint filter lags the
+    # file, and the record says by how much at the end.
+    [after] = as_json(ruko(sim, "--json", "status"))
     last = next(r for r in records if r.get("point") == POINTS - 1)
-    assert last["pose"][:3] == pytest.approx(points[-1], abs=1e-6)
+    assert last["pose"][:3] == pytest.approx(after["pose"][:3], abs=1e-6)
+    assert done["end_offset_mm"] == pytest.approx(1000 * math.dist(points[-1], after["pose"][:3]), abs=0.06)
 
     m_quat = tmp_path / "m_quat.txt"
     m_quat.write_text("".join("%.9f,%.9f,%.9f,%s\n" % (*p, ",".join("%.12f" % q for q in quaternion)) for p in points))
@@ -47,7 +52,8 @@ def test_track_of_each_format_runs_with_progress(sim, arc, tmp_path):
     human = ruko(sim, "move", "track", str(m_quat), "--format", "10").stdout.splitlines()
     lines = [line.split() for line in human if line.startswith("point ")]
     assert lines and int(lines[-1][1]) == POINTS - 1 and len(lines[-1]) == 8
-    assert [float(v) for v in lines[-1][2:5]] == pytest.approx(points[-1], abs=1e-6)
+    [after] = as_json(ruko(sim, "--json", "status"))
+    assert [float(v) for v in lines[-1][2:5]] == pytest.approx(after["pose"][:3], abs=1e-6)
 
 
 @pytest.mark.parametrize("content, args, status, message", [
@@ -93,3 +99,19 @@ def test_a_field_that_is_not_a_number_names_its_line(sim, arc, tmp_path):
     done = ruko(sim, "-v", "move", "track", str(bad), check=False)
     assert done.returncode == 2 and "10002" in done.stderr
     assert "not a number, lineIndex = 1" in done.stderr
+    # Without -v the failure line itself names the line and the field.
+    done = ruko(sim, "move", "track", str(bad), check=False)
+    assert done.returncode == 2 and '(line 1: field 3 "abc" is not a number)' in done.stderr
+
+
+@pytest.mark.parametrize("content, reason", [
+    (None, "(cannot open the file: No such file or directory)"),
+    ("300 -100 400 180 0\n", "(line 1: fewer than six numbers)"),
+    ("0.3 -0.1 0.4 180 0 90\n0.301 -0.1 0.4 180 0 90\n", "looks like metres: the file takes millimetres and degrees"),
+])
+def test_a_file_the_preparation_refuses_says_why(sim, arc, tmp_path, content, reason):
+    path = tmp_path / "track.txt"
+    if content is not None:
+        path.write_text(content)
+    done = ruko(sim, "move", "track", str(path), check=False)
+    assert done.returncode != 0 and reason in done.stderr

@@ -626,8 +626,11 @@ class Robot:
         previous value of a coordinate that steps by more than 5 mm or an angle that steps by more than 15
         degrees, and segments of fewer than five points (between reversals of direction) are not run: such a
         track is refused with ``RobotError`` naming the lines, nothing moved, unless ``accept_filtered=True``.
-        Write dense files. ``progress(index, total)`` is called on the library's receive thread with the index
-        (from 0) of each point reached. Blocking; ``timeout`` (s) stops the arm and raises ``ruko.TimeoutError``."""
+        Write dense files. The preparation also smooths the joints with a low-pass that runs forward only, so the
+        arm trails the file's poses, most where the path turns or stops (about 9 mm at the end of a 30 mm arc at
+        2 mm steps); ``robot.pose`` after the run tells where it ended. ``progress(index, total)`` is called on the
+        library's receive thread with the index (from 0) of each point reached. Blocking; ``timeout`` (s) stops the
+        arm and raises ``ruko.TimeoutError``."""
         service = self.service
         reference = self.joints
         code, points, boundaries = service.tarvekRoadPointHandle(str(path), reference, self._tool._desc())
