@@ -85,6 +85,15 @@ int RobotControlServices::loginService(const char* host, int port, const std::st
   CommunicationResponse response;
   int result = requestServiceGetResponseContentMode(CMT::CommunicationType_Login, body, length, response);
   if (result != ErrnoSucc) {
+    if (result == ErrCode_SocketDisconnect || result == ErrCode_RequestTimeout) {
+      // Something accepted the connection but did not answer the login as the controller does (it closed the
+      // link, went silent or sent what is not a packet): most likely a port of another service, such as
+      // ruko-sim's control channel on the port after the controller's.
+      setLoginFailure(result,
+                      "the server at " + address + ":" + std::to_string(port) +
+                          " did not answer the login as the controller does (is this the controller's port?)",
+                      false);
+    }
     return result;
   }
   int serverCode = 0;

@@ -139,6 +139,21 @@ TEST_F(Facade, UnreachableControllerGivesConnectFailure) {
                 ": Connection refused (is the controller, or ruko-sim, running there?)");
 }
 
+TEST_F(Facade, AServerThatDoesNotAnswerTheLoginIsNamedInTheDescription) {
+  loginUnused();
+  // A service that takes the connection and closes it at the login, as a port of something else might.
+  FakeController other;
+  other.on(kLogin).replyRaw("not a packet\n").thenClose();
+  const int code = robot->robotServiceLogin("127.0.0.1", other.port(), "user", "pass");
+  EXPECT_EQ(code, ErrCode_SocketDisconnect);
+  EXPECT_EQ(robot->robotServiceDescribeError(code),
+            "the server at 127.0.0.1:" + std::to_string(other.port()) +
+                " did not answer the login as the controller does (is this the controller's port?)");
+  // The reason belongs to that login: a logout forgets it.
+  robot->robotServiceLogout();
+  EXPECT_EQ(robot->robotServiceDescribeError(code), ruko::describeError(code));
+}
+
 TEST_F(Facade, NullLoginTextsAreRefusedWithNothingSent) {
   loginUnused();
   const struct {
