@@ -312,9 +312,11 @@ class Robot:
                 if deadline is not None and time.monotonic() >= deadline:
                     expired = True
                     break
-        except BaseException:
+        except BaseException as interruption:
             if motion:
                 self._halt(worker)
+                if hasattr(interruption, "add_note"):  # Python 3.11 on: printed under the traceback
+                    interruption.add_note("ruko: %s interrupted; the arm was stopped" % what)
             raise
         if expired:
             if motion:

@@ -4,6 +4,7 @@ sending, and the cell-program calls (speeds, relative, arc and path moves, tools
 import math
 import os
 import signal
+import sys
 import threading
 import time
 
@@ -76,19 +77,21 @@ def test_a_signal_during_a_blocking_move_ends_it_at_once_and_stops_the_arm(robot
     timer = threading.Timer(1.0, send_signal)
     try:
         timer.start()
-        with pytest.raises(expected):
+        with pytest.raises(expected) as interruption:
             robot.move_joint(FAR, speed=SLOW)
         raised = time.monotonic()
     finally:
         timer.cancel()
         signal.signal(signum, previous)
     assert raised - sent[0] < 0.5
+    if sys.version_info >= (3, 11):  # the traceback says what became of the arm
+        assert "ruko: joint move interrupted; the arm was stopped" in interruption.value.__notes__
     assert stands_still(robot)
     assert robot.joints[0] < 1.0  # stopped well before the target
     assert not robot.is_moving
 
 
-# The simulator plays a path in about 0.5 s whatever its speed.
+# A path at the default 0.03 m/s takes seconds.
 @pytest.mark.parametrize("move, timeout", [
     (lambda robot, timeout: robot.move_joint(FAR, speed=SLOW, timeout=timeout), 1.0),
     (lambda robot, timeout: robot.move_path([robot.fk(MID), robot.fk(FAR)], timeout=timeout), 0.15),
