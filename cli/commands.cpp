@@ -320,12 +320,69 @@ int checkAgainstArm(const Connection& c, ServiceInterface& robot, const double* 
 
 }  // namespace
 
-int moveJoint(const Connection& c, const std::vector<double>& joints, bool block) {
+namespace {
+
+// Sets the global move profile of this process (one move per run) to the limits given; the library refuses what
+// the arm cannot take, and the message then says which unit the number looks like.
+int applyLimits(const Connection& c, ServiceInterface& robot, const MoveLimits& limits, bool linear,
+                const std::string& what) {
+  constexpr double kPi = 3.141592653589793;
+  // The most the library's global profile takes (it refuses more), and the unit a larger number was likely
+  // meant in.
+  struct Bound {
+    double most;
+    const char* unit;
+    double perIntendedUnit;
+    const char* intendedUnit;
+  };
+  struct Setting {
+    const char* option;
+    double value;
+    Bound bound;
+    int (ServiceInterface::*line)(double);
+    int (ServiceInterface::*joints)(const rrn::JointVelcAccParam&);
+  };
+  const Setting settings[] = {
+      {"--speed", limits.speed,
+       linear ? Bound{5.01, "m/s", 0.001, "mm/s"} : Bound{8.726820792896847, "rad/s", kPi / 180, "deg/s"},
+       &ServiceInterface::robotServiceSetGlobalMoveEndMaxLineVelc,
+       &ServiceInterface::robotServiceSetGlobalMoveJointMaxVelc},
+      {"--acceleration", limits.acceleration,
+       linear ? Bound{80.01, "m/s^2", 0.001, "mm/s^2"} : Bound{167.55178272438084, "rad/s^2", kPi / 180, "deg/s^2"},
+       &ServiceInterface::robotServiceSetGlobalMoveEndMaxLineAcc,
+       &ServiceInterface::robotServiceSetGlobalMoveJointMaxAcc},
+  };
+  for (const Setting& setting : settings) {
+    if (!(setting.value > 0)) continue;
+    rrn::JointVelcAccParam every{};
+    for (double& v : every.jointPara) v = setting.value;
+    const int code = linear ? (robot.*setting.line)(setting.value) : (robot.*setting.joints)(every);
+    if (code == 0) continue;
+    const Bound& bound = setting.bound;
+    char text[256];
+    const double converted = setting.value * bound.perIntendedUnit;
+    const int used = std::snprintf(text, sizeof text, "%s %s %g %s: at most %g %s", what.c_str(), setting.option,
+                                   setting.value, bound.unit, bound.most, bound.unit);
+    if (setting.value > bound.most && converted <= bound.most && used > 0 &&
+        static_cast<std::size_t>(used) < sizeof text) {
+      std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used),
+                    " (this looks like %s: %g %s is %.4g %s)", bound.intendedUnit, setting.value, bound.intendedUnit,
+                    converted, bound.unit);
+    }
+    return fail(c, text, code);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int moveJoint(const Connection& c, const std::vector<double>& joints, bool block, const MoveLimits& limits) {
   Session s(c);
   if (s.loginCode() != 0) return s.loginCode();
   std::vector<double> q = joints;
   if (const int code = checkAgainstArm(c, s.robot(), q.data(), "joint move")) return code;
   ServiceInterface& robot = s.robot();
+  if (const int code = applyLimits(c, robot, limits, false, "joint move")) return code;
   if (const int code = motion(c, robot, "joint move", [&] { return robot.robotServiceJointMove(q.data(), block); })) {
     return code;
   }
@@ -333,7 +390,7 @@ int moveJoint(const Connection& c, const std::vector<double>& joints, bool block
   return 0;
 }
 
-int moveLine(const Connection& c, const std::vector<double>& pose, bool block) {
+int moveLine(const Connection& c, const std::vector<double>& pose, bool block, const MoveLimits& limits) {
   Session s(c);
   if (s.loginCode() != 0) return s.loginCode();
   rrn::JointParam current{};
@@ -344,6 +401,7 @@ int moveLine(const Connection& c, const std::vector<double>& pose, bool block) {
   }
   if (const int code = checkAgainstArm(c, s.robot(), target.jointpos, "line move")) return code;
   ServiceInterface& robot = s.robot();
+  if (const int code = applyLimits(c, robot, limits, true, "line move")) return code;
   if (const int code =
           motion(c, robot, "line move", [&] { return robot.robotServiceLineMove(target.jointpos, block); })) {
     return code;

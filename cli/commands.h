@@ -37,8 +37,14 @@ extern const char* const kExitStatusHelp;
 int status(const Connection& c);
 int startup(const Connection& c, int collisionClass, double payload, bool block);
 int shutdown(const Connection& c, bool block);
-int moveJoint(const Connection& c, const std::vector<double>& joints, bool block);
-int moveLine(const Connection& c, const std::vector<double>& pose, bool block);
+/** The speed and acceleration of one move: 0 leaves the library's global profile's. Joint moves take rad/s and
+ * rad/s^2 (every joint), line moves m/s and m/s^2 (the flange). */
+struct MoveLimits {
+  double speed = 0;
+  double acceleration = 0;
+};
+int moveJoint(const Connection& c, const std::vector<double>& joints, bool block, const MoveLimits& limits = {});
+int moveLine(const Connection& c, const std::vector<double>& pose, bool block, const MoveLimits& limits = {});
 /**
  * Runs a pose file as a track (moves to its first point first). format 1: "x y z rx ry rz" lines (mm, degrees);
  * format 10: "x,y,z,w,qx,qy,qz" lines (m, quaternion), checked and converted to format 1 before the run. Each

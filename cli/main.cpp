@@ -1,7 +1,9 @@
 // ruko: query, start and move an arm from the shell. `ruko --help` lists the subcommands.
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,7 +61,9 @@ int main(int argc, char** argv) {
   double payload = 0.0;
   bool noWait = false;
   CLI::App* up = app.add_subcommand("startup", "start the arm up (waits for the verdict; Ctrl-C stops and quits)");
-  up->add_option("--collision", collisionClass, "collision class")->capture_default_str()->check(CLI::Range(0, 10));
+  up->add_option("--collision", collisionClass, "collision class (0 to 31)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 31));
   up->add_option("--payload", payload, "tool payload (kg)")->capture_default_str()->check(CLI::Range(0.0, 100.0));
   up->add_flag("--no-wait", noWait, "return once the controller has the request");
   up->callback(run([&] { return rukocli::startup(c, collisionClass, payload, !noWait); }));
@@ -78,18 +82,38 @@ int main(int argc, char** argv) {
   bool noLimitCheck = false;
   const char* const noLimitCheckHelp = "send joint targets outside the arm's joint range (the controller decides)";
   joint->add_flag("--no-limit-check", noLimitCheck, noLimitCheckHelp);
+  rukocli::MoveLimits limits;
+  const CLI::Validator kPositive(
+      [](std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        return end != text.c_str() && *end == '\0' && value > 0 && std::isfinite(value)
+                   ? std::string()
+                   : "must be a positive number, not " + text;
+      },
+      "POSITIVE");
+  joint
+      ->add_option("--speed", limits.speed,
+                   "every joint's speed, rad/s (at most 8.7268; default: the global profile's)")
+      ->check(kPositive);
+  joint->add_option("--acceleration", limits.acceleration, "every joint's acceleration, rad/s^2 (at most 167.55)")
+      ->check(kPositive);
   joint->callback(run([&] {
     c.checkLimits = !noLimitCheck;
-    return rukocli::moveJoint(c, target, !noWait);
+    return rukocli::moveJoint(c, target, !noWait, limits);
   }));
   CLI::App* line = move->add_subcommand(
       "line", "straight move of the flange to a pose: metres and radians (track files take mm and degrees)");
   line->add_option("POSE", target, "X Y Z (m) RX RY RZ (rad)")->expected(6)->required();
   line->add_flag("--no-wait", noWait, "return once the controller has the move");
   line->add_flag("--no-limit-check", noLimitCheck, noLimitCheckHelp);
+  line->add_option("--speed", limits.speed, "the flange's speed, m/s (at most 5.01; default: the global profile's)")
+      ->check(kPositive);
+  line->add_option("--acceleration", limits.acceleration, "the flange's acceleration, m/s^2 (at most 80.01)")
+      ->check(kPositive);
   line->callback(run([&] {
     c.checkLimits = !noLimitCheck;
-    return rukocli::moveLine(c, target, !noWait);
+    return rukocli::moveLine(c, target, !noWait, limits);
   }));
   std::string trackFile;
   int trackFormat = 1;

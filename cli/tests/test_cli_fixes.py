@@ -135,3 +135,22 @@ def test_joint_targets_outside_the_range_are_refused_before_sending(sim, joints,
     # Unchecked, the target reaches the controller, which gives its own verdict.
     unchecked = ruko(sim, "move", "joint", *joints, "--no-limit-check", check=False)
     assert "nothing was sent" not in unchecked.stderr
+
+
+def test_a_moves_speed_sets_its_time_and_a_number_in_another_unit_is_refused(sim):
+    ruko(sim, "startup")
+    ruko(sim, "move", "joint", *HOME)
+    target = ["0.4"] + HOME[1:]
+    slow = ruko(sim, "--json", "move", "joint", *target, "--speed", "0.1")
+    assert as_json(slow)[-1]["arrived"] is True
+    [after] = as_json(ruko(sim, "--json", "status"))
+    assert after["joints"][0] == pytest.approx(0.4, abs=1e-9)
+    for args, says in [
+        (["move", "joint", *HOME, "--speed", "30"], "(this looks like deg/s: 30 deg/s is 0.5236 rad/s)"),
+        (["move", "line", *map(str, after["pose"]), "--speed", "50"], "(this looks like mm/s: 50 mm/s is 0.05 m/s)"),
+        (["move", "joint", *HOME, "--acceleration", "-1"], "must be a positive number, not -1"),
+    ]:
+        refused = ruko(sim, *args, check=False)
+        assert refused.returncode == 2 and says in refused.stderr, refused.stderr
+    [still] = as_json(ruko(sim, "--json", "status"))
+    assert still["joints"] == pytest.approx(after["joints"], abs=1e-9)
