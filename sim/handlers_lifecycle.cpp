@@ -41,6 +41,12 @@ std::string login(Ctx& c) {
 std::string startup(Ctx& c) {
   comm::ProtoCommunicationRobotStartupProfile request;
   if (!c.parse(request) || !c.ok()) return commonReply(c);
+  // The arm cannot be powered while the emergency stop is held.
+  if (c.s.arm.emergencyStop) {
+    c.code = kRefused;
+    c.message = "the emergency stop is held (release it, then start the arm up)";
+    return commonReply(c);
+  }
   c.s.tcpParam = request.tcpparam().SerializeAsString();
   c.s.arm.collisionClass = request.collisionclass();
   if (!c.s.arm.armAttached) {

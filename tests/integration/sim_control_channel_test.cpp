@@ -150,6 +150,12 @@ TEST_F(ControlChannelOnSimulator, TheEmergencyStopHaltsTheArmUntilItsRelease) {
   EXPECT_EQ(robot->robotServiceJointMove(joints, true), ErrCode_ResponseReturnError);
   EXPECT_EQ(robot->robotServiceDescribeError(ErrCode_ResponseReturnError),
             "the controller refused the request: the emergency stop is held");
+  // Nor can the arm be started up: it cannot be powered while the stop is held.
+  ToolDynamicsParam tool{};
+  ROBOT_SERVICE_STATE state = ROBOT_SERVICE_READY;
+  EXPECT_EQ(robot->rootServiceRobotStartup(tool, 6, true, true, 1000, state, true), ErrCode_ResponseReturnError);
+  EXPECT_EQ(robot->robotServiceDescribeError(ErrCode_ResponseReturnError),
+            "the controller refused the request: the emergency stop is held (release it, then start the arm up)");
   EXPECT_EQ(client->ask("estop release"), "ok sent to 1");
   EXPECT_EQ(robot->robotServiceJointMove(joints, true), 0);
 }
